@@ -1,0 +1,18 @@
+#include "app/program.h"
+
+#include "editor/editor_window.h"
+#include "qso/qso_window.h"
+#include "station/station_window.h"
+
+Program::Program(tk::Services services)
+    : app(services),
+      form1_(std::make_unique<TForm1>(*this)),
+      form2_(std::make_unique<TForm2>(*this)),
+      form3_(std::make_unique<TForm3>(*this)),
+      Form1(*form1_),
+      Form2(*form2_),
+      Form3(*form3_) {
+  Form1.show();
+}
+
+Program::~Program() = default;

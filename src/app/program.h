@@ -1,0 +1,32 @@
+#pragma once
+// The running program: the application and its three windows, created in
+// this order; the station window is the main one.
+#include <memory>
+
+#include "toolkit/application.h"
+
+class TForm1;
+class TForm2;
+class TForm3;
+
+class Program {
+ public:
+  explicit Program(tk::Services services);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  tk::Application app;
+
+ private:
+  std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TForm2> form2_;
+  std::unique_ptr<TForm3> form3_;
+
+ public:
+  TForm1& Form1;
+  TForm2& Form2;
+  TForm3& Form3;
+  // Serial number of the contact being entered.
+  int QsoCounter = 1;
+};

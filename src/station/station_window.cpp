@@ -1,0 +1,168 @@
+#include "station/station_window.h"
+
+#include "app/program.h"
+#include "qso/qso_window.h"
+#include "toolkit/application.h"
+
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kSpace = 32;
+const char* const kJournalName = "AGN_QSO.txt";
+
+void place(tk::Control& c, int left, int top, int width, int height, int tab = -1) {
+  c.geometry = {left, top, width, height};
+  c.font = {11, true};
+  c.tabOrder = tab;
+}
+
+tk::Edit& edit(tk::Edit& e, int left, int top, int width, int tab, const char* utf8) {
+  place(e, left, top, width, 21, tab);
+  e.setText(tk::fromUtf8(utf8));
+  return e;
+}
+
+tk::Label& label(tk::Label& l, int left, int top, int width, const char* caption, tk::Color::Role color) {
+  place(l, left, top, width, 13);
+  l.caption = caption;
+  l.color = {color, 0};
+  return l;
+}
+
+}  // namespace
+
+tk::Text BaseCall(const tk::Text& call) { return call.substr(0, call.find('/')); }
+
+tk::Text reportHeader(const tk::Text& callsign, const tk::Text& location, const tk::Text& name,
+                      const tk::Text& address, const tk::Text& soapbox1, const tk::Text& soapbox2) {
+  return "START-OF-LOG: 2.0"
+         "\rCONTEST:  KORVANE."
+         "\rCREATED-BY: Ravnik v.1.95"
+         "\rCALLSIGN: " + tk::upperAscii(callsign) +
+         "\rLOCATION: " + tk::upperAscii(location) +
+         "\rNAME:  " + name +
+         "\rADDRESS:" + address +
+         "\rSOAPBOX: " + soapbox1 +
+         "\rSOAPBOX: " + soapbox2;
+}
+
+TForm1::TForm1(Program& program)
+    : tk::Form(program.app, "Form1"),
+      Label1(label(add<tk::Label>("Label1"), 104, 8, 69, "CALLSIGN: ", tk::Color::Window)),
+      Edit1(edit(add<tk::Edit>("Edit1"), 24, 32, 217, 0, "q3aaa")),
+      Label3(label(add<tk::Label>("Label3"), 112, 72, 67, "LOCATION:", tk::Color::Window)),
+      Edit3(edit(add<tk::Edit>("Edit3"), 24, 104, 217, 6, "aa00aa")),
+      Label2(label(add<tk::Label>("Label2"), 112, 131, 40, "NAME:", tk::Color::Window)),
+      Edit2(edit(add<tk::Edit>("Edit2"), 24, 160, 217, 1, "A. Sample")),
+      Label11(label(add<tk::Label>("Label11"), 112, 189, 64, "ADDRESS:", tk::Color::ButtonFace)),
+      Edit7(edit(add<tk::Edit>("Edit7"), 24, 208, 465, 4, "PO Box 0, Sample Town")),
+      Label12(label(add<tk::Label>("Label12"), 113, 245, 63, "SOAPBOX:", tk::Color::ButtonFace)),
+      Edit8(edit(add<tk::Edit>("Edit8"), 24, 264, 465, 5, " E-mail: none")),
+      Edit4(edit(add<tk::Edit>("Edit4"), 24, 296, 465, 7, " 5 W, wire antenna")),
+      Edit6(edit(add<tk::Edit>("Edit6"), 24, 325, 169, -1, "")),
+      Image1(add<tk::Image>("Image1")),
+      Label4(label(add<tk::Label>("Label4"), 336, 144, 72, "korvane.example", tk::Color::ButtonHighlight)),
+      Button1(add<tk::Button>("Button1")),
+      Button2(add<tk::Button>("Button2")),
+      program_(program) {
+  caption = "Cabrillo";
+  geometry = {155, 18, 583, 442};
+  font = {11, false};
+  Edit6.setVisible(false);
+  place(Image1, 304, 32, 161, 97);
+  Image1.picture = "station";
+  place(Button1, 288, 360, 137, 25, 2);
+  Button1.caption = "Generate ";
+  place(Button2, 464, 360, 97, 25, 3);
+  Button2.caption = "Cancel";
+
+  Edit1.onKeyPress = [this](char& k) { Edit1KeyPress(k); };
+  Edit3.onKeyPress = [this](char& k) { Edit3KeyPress(k); };
+  Edit2.onKeyPress = [this](char& k) { Edit2KeyPress(k); };
+  Edit7.onKeyPress = [this](char& k) { Edit7KeyPress(k); };
+  Edit8.onKeyPress = [this](char& k) { Edit8KeyPress(k); };
+  Edit4.onKeyPress = [this](char& k) { Edit4KeyPress(k); };
+  Button1.onKeyPress = [this](char& k) { Button1KeyPress(k); };
+  Button1.onClick = [this] { Button1Click(); };
+  Button2.onClick = [this] { Button2Click(); };
+}
+
+void TForm1::Edit1KeyPress(char& key) {
+  if (key == kEnter) Edit3.setFocus();
+}
+
+void TForm1::Edit3KeyPress(char& key) {
+  if (key == kEnter) Edit2.setFocus();
+}
+
+void TForm1::Edit2KeyPress(char& key) {
+  if (key == kEnter) Edit7.setFocus();
+}
+
+void TForm1::Edit7KeyPress(char& key) {
+  if (key == kEnter) Edit8.setFocus();
+}
+
+void TForm1::Edit8KeyPress(char& key) {
+  if (key == kEnter) Edit4.setFocus();
+}
+
+void TForm1::Edit4KeyPress(char& key) {
+  if (key == kEnter || key == kSpace) Button1.setFocus();
+}
+
+void TForm1::Button1KeyPress(char& key) {
+  // Cyrillic letters: the operator is in the wrong layout for callsigns.
+  if (static_cast<unsigned char>(key) >= 152) {
+    key = 0;
+    app().platform().activateUsEnglishLayout();
+  }
+}
+
+tk::Text TForm1::logRoot() {
+  tk::FileSystem& fs = app().files();
+  tk::Text folder = tk::folderOf(app().platform().executablePath());
+  if (fs.writableFolder(folder)) return folder + "/";
+  // An installed program cannot write beside itself.
+  tk::Text fallback = app().platform().documentsFolder() + "/Ravnik";
+  fs.createFolder(fallback);
+  return fallback + "/";
+}
+
+tk::Text TForm1::freeLogFolder(const tk::Text& base, const tk::Text& reportName) {
+  tk::FileSystem& fs = app().files();
+  tk::Text folder = base;
+  // Never empty or overwrite the log of an earlier start on the same day.
+  for (int n = 2; fs.exists(folder + "/" + kJournalName) || fs.exists(folder + "/" + reportName); ++n)
+    folder = base + "_" + std::to_string(n);
+  return folder;
+}
+
+void TForm1::Button1Click() {
+  if (Edit1.text().find('/') != tk::Text::npos) Edit1.setText(BaseCall(Edit1.text()));
+  Edit1.setText(tk::upperLocale(Edit1.text()));
+  program_.Form2.show();
+  hide();
+  tk::Text root = logRoot();
+  // A callsign of blanks only would name a hidden ".cbr" file.
+  if (tk::trim(Edit1.text()).empty()) Edit1.setText(tk::fromUtf8("Без названия"));
+  tk::Clock& clock = app().clock();
+  tk::Text date = clock.shortDate(clock.now());
+  for (char& c : date)
+    if (c == '/') c = '-';
+  tk::Text folder = freeLogFolder(root + Edit1.text() + "_" + date, tk::trim(Edit1.text()) + ".cbr");
+  app().files().createFolder(folder);
+  Edit6.setText(folder);
+  Edit1.setText(tk::trim(Edit1.text()));
+
+  tk::FileSystem& fs = app().files();
+  fs.create(Edit6.text() + "/" + kJournalName).close();
+
+  tk::File report = fs.create(Edit6.text() + "/" + Edit1.text() + ".cbr");
+  report.write(reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text()));
+  report.sync();
+  report.close();
+  program_.Form2.setFocus();
+}
+
+void TForm1::Button2Click() { close(); }

@@ -1,0 +1,91 @@
+#pragma once
+// The application: forms, the active form, the focus, and the entry points
+// through which the event loop (the Qt view, or a test) drives the model.
+#include <functional>
+#include <vector>
+
+#include "toolkit/controls.h"
+#include "toolkit/files.h"
+#include "toolkit/form.h"
+#include "toolkit/services.h"
+
+namespace tk {
+
+struct Services {
+  Dialogs& dialogs;
+  Clock& clock;
+  FileSystem& files;
+  Platform& platform;
+};
+
+class Application {
+ public:
+  explicit Application(Services services);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  Dialogs& dialogs() { return services_.dialogs; }
+  Clock& clock() { return services_.clock; }
+  FileSystem& files() { return services_.files; }
+  Platform& platform() { return services_.platform; }
+
+  // The executable's name: caption of the program's own message boxes.
+  const Text& title() const { return title_; }
+
+  // Forms in creation order; the first one is the main form.
+  const std::vector<Form*>& forms() const { return forms_; }
+  Form* mainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+  Form* activeForm() const { return activeForm_; }
+  Control* focused() const { return focused_; }
+  bool terminated() const { return terminated_; }
+
+  // ---- Entry points of the event loop. Each is one event: an error that
+  // escapes a handler is shown in the error box and the loop goes on.
+  // A character typed into box (the box that had the focus).
+  void keyPress(Control& box, char ch);
+  void click(Button& b);
+  // Focus moved by the operator: Tab, Shift+Tab or a mouse click.
+  void tab(bool backwards = false);
+  void focusByUser(Control& c, bool byMouse);
+  // The operator brought another of the program's windows to the front.
+  void activateByUser(Form& f);
+  void selectItem(ListBox& list, int index);
+  void tick(Timer& t);
+  // Window-manager close request.
+  void closeRequest(Form& f);
+
+  // ---- Used by handlers (errors reach the caller).
+  void showMessage(const Text& text);            // custom kind
+  void messageDlg(const Text& text, MsgKind kind);
+  void setFocus(Control& c, bool byMouse = false);
+  void activate(Form& f);
+
+  // The error box, with a full stop added after a last character above '.'.
+  void reportError(const std::string& message);
+
+  // Called after each event and before each message box, so a view can
+  // mirror the model.
+  std::function<void()> onChange;
+
+ private:
+  friend class Form;
+  friend class Control;
+  void addForm(Form& f);
+  void formShown(Form& f);
+  void formHidden(Form& f);
+  void closeForm(Form& f);
+  void controlHidden(Control& c);
+  template <class F>
+  void event(F&& fn);
+  void changed();
+
+  Services services_;
+  Text title_;
+  std::vector<Form*> forms_;
+  std::vector<Form*> zOrder_;  // front first
+  Form* activeForm_ = nullptr;
+  Control* focused_ = nullptr;
+  bool terminated_ = false;
+};
+
+}  // namespace tk

@@ -1,0 +1,69 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/controls.h"
+
+namespace tk {
+
+class Form {
+ public:
+  Form(Application& app, std::string name);
+  virtual ~Form() = default;
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  Application& app() const { return app_; }
+  const std::string& name() const { return name_; }
+
+  Text caption;
+  Rect geometry;
+  Font font;
+  Color color;
+
+  bool visible() const { return visible_; }
+  // Showing makes the form the active one at once; hiding the active form
+  // activates the next visible form.
+  void show();
+  void hide();
+  // Runs the close handler; the main form then requests termination, any
+  // other form is hidden.
+  void close();
+  // Makes this the active form (when visible).
+  void setFocus();
+
+  std::function<void()> onActivate;
+  std::function<void()> onClose;
+
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  const std::vector<std::unique_ptr<Timer>>& timers() const { return timers_; }
+  Control* find(const std::string& name) const;
+  // Control that had the focus when the form was last active.
+  Control* activeControl() const { return activeControl_; }
+  // Focusable controls in tab order.
+  std::vector<Control*> tabOrder() const;
+
+ protected:
+  template <class T>
+  T& add(std::string name) {
+    auto c = std::make_unique<T>(*this, std::move(name));
+    T& ref = *c;
+    controls_.push_back(std::move(c));
+    return ref;
+  }
+  Timer& addTimer(std::string name);
+
+ private:
+  friend class Application;
+  friend class Control;
+  Application& app_;
+  std::string name_;
+  bool visible_ = false;
+  Control* activeControl_ = nullptr;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<std::unique_ptr<Timer>> timers_;
+};
+
+}  // namespace tk

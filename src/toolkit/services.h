@@ -1,0 +1,52 @@
+#pragma once
+// Run-time services behind small interfaces, so tests can replace them.
+#include <string>
+
+#include "toolkit/text.h"
+
+namespace tk {
+
+enum class MsgKind {
+  Custom,       // no icon, the application title as caption
+  Information,  // information icon, caption "Information"
+  Error         // error icon, the application title as caption
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Modal box with one OK button; returns when it is closed.
+  virtual void show(const Text& text, MsgKind kind, const Text& caption) = 0;
+};
+
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime now() = 0;
+  // The date in the user's short date format.
+  virtual Text shortDate(const DateTime& t) = 0;
+};
+
+// Local time and the locale's short date format (nl_langinfo D_FMT).
+class SystemClock : public Clock {
+ public:
+  DateTime now() override;
+  Text shortDate(const DateTime& t) override;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Full path of the running program (code page 1251 text).
+  virtual Text executablePath() = 0;
+  // The user's documents folder.
+  virtual Text documentsFolder() = 0;
+  // Makes US English the active keyboard layout, where there is one.
+  virtual void activateUsEnglishLayout() = 0;
+};
+
+}  // namespace tk

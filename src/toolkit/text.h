@@ -1,0 +1,27 @@
+#pragma once
+// Text helpers on single-byte (code page 1251) strings.
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+using Text = std::string;
+
+// Removes leading and trailing bytes with codes 0 to 32.
+Text trim(std::string_view s);
+// Only the letters a to z change; every other byte, Cyrillic included, stays.
+Text upperAscii(std::string_view s);
+// Locale-aware upper case of code page 1251 text (Cyrillic letters too).
+Text upperLocale(std::string_view s);
+// Strict conversion: leading blanks, optional sign, decimal digits or a
+// hexadecimal number after "$", "x", "X" or "0x"; nothing may follow.
+// Throws ConvertError "'%s' is not a valid integer value".
+int toInt(std::string_view s);
+// Same rule without throwing.
+bool tryToInt(std::string_view s, int& out);
+
+// Code page 1251 <-> UTF-8. A character code page 1251 cannot hold becomes '?'.
+Text fromUtf8(std::string_view utf8);
+std::string toUtf8(std::string_view cp1251);
+
+}  // namespace tk

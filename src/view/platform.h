@@ -1,0 +1,28 @@
+#pragma once
+// Run-time services of the real program on Linux.
+#include "toolkit/services.h"
+
+namespace view {
+
+class ProgramView;
+
+// Message boxes with QMessageBox; each runs a nested event loop, so the
+// clock goes on ticking while one is open.
+class QtDialogs : public tk::Dialogs {
+ public:
+  void setView(ProgramView* view) { view_ = view; }
+  void show(const tk::Text& text, tk::MsgKind kind, const tk::Text& caption) override;
+
+ private:
+  ProgramView* view_ = nullptr;
+};
+
+class QtPlatform : public tk::Platform {
+ public:
+  tk::Text executablePath() override;
+  tk::Text documentsFolder() override;
+  // Locks the XKB group named US English, when the keyboard has one.
+  void activateUsEnglishLayout() override;
+};
+
+}  // namespace view

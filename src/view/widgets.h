@@ -1,0 +1,86 @@
+#pragma once
+// One Qt widget per model control. Keys that type a character go to the
+// model; editing keys that type nothing are left to the widget, whose
+// resulting state is copied back into the model.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <string>
+
+#include "toolkit/controls.h"
+
+namespace view {
+
+class ProgramView;
+
+QString toQt(const tk::Text& t);
+tk::Text fromQt(const QString& s);
+QFont fontOf(const tk::Font& f);
+QColor colorOf(const tk::Color& c, const QPalette& palette);
+// The characters a key event types, as the model sees them (empty: none).
+std::string typedChars(const QKeyEvent* e);
+
+class EditBox : public QLineEdit {
+ public:
+  EditBox(ProgramView& view, tk::Edit& model, QWidget* parent);
+  void sync();
+  void copyToModel();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  ProgramView& view_;
+  tk::Edit& model_;
+};
+
+class MemoBox : public QPlainTextEdit {
+ public:
+  MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent);
+  void sync();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+
+ private:
+  ProgramView& view_;
+  tk::Memo& model_;
+};
+
+class ListBoxWidget : public QListWidget {
+ public:
+  ListBoxWidget(ProgramView& view, tk::ListBox& model, QWidget* parent);
+  void sync();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+
+ private:
+  ProgramView& view_;
+  tk::ListBox& model_;
+};
+
+class ButtonWidget : public QPushButton {
+ public:
+  ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent);
+  void sync();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+
+ private:
+  ProgramView& view_;
+  tk::Button& model_;
+};
+
+}  // namespace view

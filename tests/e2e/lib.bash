@@ -1,0 +1,90 @@
+# Shared steps of the end-to-end tests: run the real program under Xvfb in a
+# folder of its own and drive it with xdotool like an operator.
+set -euo pipefail
+
+RAVNIK=$(readlink -f "$1")
+OUT=$(readlink -f "$2")
+
+# Re-run this script inside a virtual X server when there is no display.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+WORK=$(mktemp -d)
+PID=
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+start_program() {
+  cp "$RAVNIK" "$WORK/ravnik"
+  (cd "$WORK" && exec ./ravnik) &
+  PID=$!
+  wait_window Cabrillo
+  sleep 0.5
+}
+
+# Waits until a visible window has exactly this title.
+wait_window() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "window '$1' not shown"
+}
+
+window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+keys() {
+  xdotool key --delay 60 "$@"
+  sleep 0.3
+}
+
+type_text() {
+  xdotool type --delay 60 "$1"
+  sleep 0.3
+}
+
+# Clicks a point given in a window's client coordinates.
+click_in() {
+  local win
+  win=$(xdotool search --onlyvisible --name "^$1\$" | head -1)
+  xdotool mousemove --window "$win" "$2" "$3" click 1
+  sleep 0.5
+}
+
+screenshot() { import -window root "$OUT/$1.png"; }
+
+wait_exit() {
+  for _ in $(seq 50); do
+    kill -0 "$PID" 2>/dev/null || { wait "$PID"; PID=; return 0; }
+    sleep 0.1
+  done
+  fail "program did not end"
+}
+
+log_folder() {
+  local found
+  found=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name "$1_*" | head -1)
+  [ -n "$found" ] || fail "no log folder for $1"
+  echo "$found"
+}
+
+expect_bytes() {
+  local file=$1 expected=$2
+  [ -f "$file" ] || fail "missing $file"
+  if ! cmp -s "$file" <(printf '%s' "$expected"); then
+    echo "expected:" >&2; printf '%s' "$expected" | od -c | tail -5 >&2
+    echo "actual:" >&2; od -c "$file" | tail -5 >&2
+    fail "$file differs"
+  fi
+}

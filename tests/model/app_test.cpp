@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+using namespace testing_support;
+
+namespace {
+
+class ShellTest : public ProgramTest {
+ protected:
+  void generate() {
+    start();
+    app().click(f1().Button1);
+    ASSERT_TRUE(dialogs.shown.empty());
+  }
+};
+
+TEST_F(ShellTest, WindowsAreCreatedInOrderWithTheirCaptions) {
+  start();
+  ASSERT_EQ(app().forms().size(), 3u);
+  EXPECT_EQ(app().forms()[0], &f1());
+  EXPECT_EQ(app().forms()[1], &f2());
+  EXPECT_EQ(app().forms()[2], &f3());
+  EXPECT_EQ(f1().caption, "Cabrillo");
+  EXPECT_EQ(f2().caption, "QSO");
+  EXPECT_EQ(f3().caption, cp("Завершение работы в тесте, проверка и завершение отчёта."));
+  EXPECT_FALSE(f2().Button4.visible());
+}
+
+TEST_F(ShellTest, EditorIsShownAndHiddenFromTheQsoWindow) {
+  generate();
+  app().click(f2().Button2);
+  EXPECT_TRUE(f3().visible());
+  EXPECT_TRUE(f2().visible());
+  EXPECT_EQ(app().activeForm(), &f3());
+  app().click(f3().Button3);
+  EXPECT_FALSE(f3().visible());
+  EXPECT_EQ(app().activeForm(), &f2());
+  EXPECT_FALSE(app().terminated());
+}
+
+TEST_F(ShellTest, AnyCloseOfTheQsoWindowEndsTheProgram) {
+  generate();
+  app().click(f2().Button2);
+  app().closeRequest(f2());
+  EXPECT_TRUE(app().terminated());
+  EXPECT_FALSE(f2().visible());
+}
+
+TEST_F(ShellTest, ClosingTheEditorOnlyHidesIt) {
+  generate();
+  app().click(f2().Button2);
+  app().closeRequest(f3());
+  EXPECT_FALSE(f3().visible());
+  EXPECT_FALSE(app().terminated());
+}
+
+TEST_F(ShellTest, SaveAndExitRunsTheExitChain) {
+  generate();
+  app().click(f2().Button2);
+  app().click(f3().Button2);
+  EXPECT_TRUE(app().terminated());
+  EXPECT_FALSE(f2().visible());
+  EXPECT_FALSE(f3().visible());
+}
+
+TEST_F(ShellTest, StationWindowCannotBeReachedAfterGenerate) {
+  generate();
+  app().activateByUser(f1());
+  EXPECT_FALSE(f1().visible());
+  EXPECT_EQ(app().activeForm(), &f2());
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "harness.h"
+#include "toolkit/application.h"
+
+using namespace testing_support;
+
+namespace {
+
+class TestForm : public tk::Form {
+ public:
+  TestForm(tk::Application& app, std::string name) : tk::Form(app, std::move(name)) {}
+  template <class T>
+  T& make(std::string name, int tab) {
+    T& c = add<T>(std::move(name));
+    c.tabOrder = tab;
+    return c;
+  }
+};
+
+class ToolkitTest : public ::testing::Test {
+ protected:
+  ToolkitTest()
+      : platform("/opt/bin"),
+        app(tk::Services{dialogs, clock, files, platform}),
+        main(app, "Main"),
+        other(app, "Other"),
+        a(main.make<tk::Edit>("A", 0)),
+        b(main.make<tk::Edit>("B", 1)),
+        button(main.make<tk::Button>("Go", 2)),
+        c(other.make<tk::Edit>("C", 0)) {
+    main.show();
+  }
+  RecordingDialogs dialogs;
+  FakeClock clock;
+  FaultyFiles files;
+  FakePlatform platform;
+  tk::Application app;
+  TestForm main, other;
+  tk::Edit& a;
+  tk::Edit& b;
+  tk::Button& button;
+  tk::Edit& c;
+};
+
+TEST_F(ToolkitTest, KeyHandlerRunsFirstAndCharacterReachesTheTypedBoxAfterFocusMoved) {
+  a.setText("Q1");
+  a.setSelection(2, 0);
+  std::string seen;
+  a.onKeyPress = [&](char& k) {
+    seen = a.text();
+    if (k == ' ') b.setFocus();
+  };
+  app.keyPress(a, ' ');
+  EXPECT_EQ(seen, "Q1");
+  EXPECT_EQ(a.text(), "Q1 ");
+  EXPECT_EQ(b.text(), "");
+  EXPECT_EQ(app.focused(), &b);
+}
+
+TEST_F(ToolkitTest, HandlerMayReplaceOrDropTheCharacter) {
+  a.onKeyPress = [](char& k) { k = k == 'x' ? 0 : 'Y'; };
+  app.keyPress(a, 'x');
+  app.keyPress(a, 'z');
+  EXPECT_EQ(a.text(), "Y");
+}
+
+TEST_F(ToolkitTest, FailingHandlerDropsTheCharacterAndShowsTheErrorWithFullStopRule) {
+  struct Case {
+    std::string thrown, shown;
+  } cases[] = {
+      {"'  ' is not a valid integer value", "'  ' is not a valid integer value."},
+      {"List index out of bounds (-1)", "List index out of bounds (-1)"},
+      {"Stream write error", "Stream write error."},
+      {"Already stopped.", "Already stopped."},
+      {"ends with a comma,", "ends with a comma,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thrown);
+    dialogs.shown.clear();
+    a.setText("Q1");
+    a.setSelection(2, 0);
+    a.onKeyPress = [&](char&) {
+      a.setText("changed");
+      throw tk::Error(c.thrown);
+    };
+    app.keyPress(a, 'Z');
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, c.shown);
+    EXPECT_EQ(dialogs.shown[0].kind, tk::MsgKind::Error);
+    EXPECT_EQ(dialogs.shown[0].caption, "ravnik");
+    // What ran before the error stays; the character is gone.
+    EXPECT_EQ(a.text(), "changed");
+  }
+}
+
+TEST_F(ToolkitTest, SetTextPutsTheCaretAtTheStartOnlyWhenTheTextChanges) {
+  app.keyPress(a, 'q');
+  app.keyPress(a, '1');
+  EXPECT_EQ(a.selStart(), 2);
+  a.setText("q1");
+  EXPECT_EQ(a.selStart(), 2);
+  app.keyPress(a, ' ');
+  EXPECT_EQ(a.text(), "q1 ");
+  a.setText("Q1");
+  EXPECT_EQ(a.selStart(), 0);
+  app.keyPress(a, ' ');
+  EXPECT_EQ(a.text(), " Q1");
+}
+
+TEST_F(ToolkitTest, TypingReplacesTheSelectionAndBackspaceDeletes) {
+  b.setText("599");
+  app.tab();  // keyboard entry selects the whole text
+  ASSERT_EQ(app.focused(), &b);
+  EXPECT_EQ(b.selLength(), 3);
+  app.keyPress(b, '5');
+  app.keyPress(b, '7');
+  app.keyPress(b, 13);  // Enter adds nothing to a single-line box
+  EXPECT_EQ(b.text(), "57");
+  app.keyPress(b, 8);
+  EXPECT_EQ(b.text(), "5");
+  b.setSelection(0, 0);
+  app.keyPress(b, 8);
+  EXPECT_EQ(b.text(), "5");
+  b.readOnly = true;
+  app.keyPress(b, '9');
+  EXPECT_EQ(b.text(), "5");
+}
+
+TEST_F(ToolkitTest, KeyboardEntrySelectsAllButMouseEntryDoesNot) {
+  b.setText("hello");
+  b.setSelection(2, 0);
+  app.focusByUser(b, /*byMouse=*/true);
+  EXPECT_EQ(b.selLength(), 0);
+  app.focusByUser(a, true);
+  app.focusByUser(b, false);
+  EXPECT_EQ(b.selStart(), 0);
+  EXPECT_EQ(b.selLength(), 5);
+}
+
+TEST_F(ToolkitTest, ExitThenEntryHandlersRunInsideTheMoveAndAnEntryHandlerThatMovesOnWins) {
+  std::vector<std::string> log;
+  a.onExit = [&] { log.push_back("exit A"); };
+  b.onEnter = [&] {
+    log.push_back("enter B");
+    button.setFocus();
+  };
+  b.onExit = [&] { log.push_back("exit B"); };
+  button.onEnter = [&] { log.push_back("enter Go"); };
+  a.setFocus();
+  log.clear();
+  b.setFocus();
+  log.push_back("returned");
+  EXPECT_EQ(log, (std::vector<std::string>{"exit A", "enter B", "exit B", "enter Go", "returned"}));
+  EXPECT_EQ(app.focused(), &button);
+}
+
+TEST_F(ToolkitTest, HiddenControlsNeverTakeTheFocus) {
+  a.setFocus();
+  b.setVisible(false);
+  b.setFocus();
+  EXPECT_EQ(app.focused(), &a);
+  app.tab();
+  EXPECT_EQ(app.focused(), &button);
+}
+
+TEST_F(ToolkitTest, ActivationFiresOnlyWhenTheActiveFormChangesBetweenOurForms) {
+  int mainActivations = 0, otherActivations = 0;
+  main.onActivate = [&] { ++mainActivations; };
+  other.onActivate = [&] { ++otherActivations; };
+  other.show();  // showing activates at once
+  EXPECT_EQ(otherActivations, 1);
+  EXPECT_EQ(app.activeForm(), &other);
+  app.activateByUser(other);  // back from a message box or another program
+  EXPECT_EQ(otherActivations, 1);
+  app.activateByUser(main);
+  EXPECT_EQ(mainActivations, 1);
+  app.activateByUser(other);
+  EXPECT_EQ(otherActivations, 2);
+  other.hide();  // hiding the active form activates the next visible one
+  EXPECT_EQ(mainActivations, 2);
+  EXPECT_EQ(app.activeForm(), &main);
+}
+
+TEST_F(ToolkitTest, ActivationComesBackToTheFocusedControlWithoutEntryHandlers) {
+  int entries = 0;
+  b.onEnter = [&] { ++entries; };
+  b.setFocus();
+  other.show();
+  EXPECT_EQ(app.focused(), &c);
+  app.activateByUser(main);
+  EXPECT_EQ(app.focused(), &b);
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(ToolkitTest, ClickRunsTheHandlerOfAHiddenButton) {
+  int clicks = 0;
+  button.onClick = [&] { ++clicks; };
+  button.setVisible(false);
+  button.click();
+  app.click(button);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ToolkitTest, EnterOrSpaceOnAFocusedButtonClicksItAfterItsKeyHandler) {
+  std::vector<std::string> log;
+  button.onKeyPress = [&](char& k) {
+    log.push_back("key");
+    if (k == 'n') k = 0;
+  };
+  button.onClick = [&] { log.push_back("click"); };
+  app.keyPress(button, 13);
+  app.keyPress(button, ' ');
+  app.keyPress(button, 'x');
+  EXPECT_EQ(log, (std::vector<std::string>{"key", "click", "key", "click", "key"}));
+}
+
+TEST_F(ToolkitTest, ClosingTheMainFormTerminatesOnlyAfterTheChainHasRun) {
+  other.show();
+  bool hiddenAfterTermination = false;
+  tk::Button& quit = other.make<tk::Button>("Quit", 1);
+  quit.onClick = [&] {
+    main.close();
+    EXPECT_TRUE(app.terminated());
+    other.close();  // not the main form: hidden as usual
+    hiddenAfterTermination = !other.visible();
+  };
+  app.click(quit);
+  EXPECT_TRUE(hiddenAfterTermination);
+  EXPECT_TRUE(app.terminated());
+}
+
+TEST_F(ToolkitTest, ErrorsOfNestedHandlersEndTheOuterHandlerToo) {
+  int after = 0;
+  button.onClick = [&] { throw tk::IoError(ENOENT, "File not found"); };
+  tk::Button& outer = main.make<tk::Button>("Outer", 3);
+  outer.onClick = [&] {
+    button.click();
+    ++after;
+  };
+  app.click(outer);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"File not found."});
+}
+
+TEST_F(ToolkitTest, TimersTickOnlyWhenEnabled) {
+  int ticks = 0;
+  tk::Timer t(main, "Timer1");
+  t.onTimer = [&] { ++ticks; };
+  app.tick(t);
+  t.enabled = false;
+  app.tick(t);
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(ToolkitTest, MessageBoxesCarryTheirKindAndCaption) {
+  app.showMessage("RST?");
+  app.messageDlg("Call??", tk::MsgKind::Information);
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].caption, "ravnik");
+  EXPECT_EQ(dialogs.shown[0].kind, tk::MsgKind::Custom);
+  EXPECT_EQ(dialogs.shown[1].caption, "Information");
+}
+
+TEST(TextTest, StrictIntegerConversion) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {
+      {"0615", true, 615}, {"  12", true, 12},  {"-3", true, -3},      {"+7", true, 7},
+      {"$1F", true, 31},   {"x10", true, 16},   {"X10", true, 16},     {"0x10", true, 16},
+      {"-$10", true, -16}, {"$FFFFFFFF", true, -1}, {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483648LL}, {"2147483648", false, 0}, {"", false, 0},
+      {"  ", false, 0},    {"12 ", false, 0},   {"-", false, 0},       {"4-", false, 0},
+      {"1a", false, 0},    {"$", false, 0},     {"0x", false, 0},      {"\t5", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int v = 0;
+    EXPECT_EQ(tk::tryToInt(c.text, v), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+    } else {
+      try {
+        tk::toInt(c.text);
+        ADD_FAILURE() << "no error";
+      } catch (const tk::ConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
+      }
+    }
+  }
+}
+
+TEST(TextTest, TrimAndCaseConversions) {
+  EXPECT_EQ(tk::trim(std::string("\x01 \tq1 bc \r\n ")), "q1 bc");
+  EXPECT_EQ(tk::trim("   "), "");
+  std::string mixed = cp("q1bcd/пр ёж");
+  EXPECT_EQ(tk::upperAscii(mixed), cp("Q1BCD/пр ёж"));
+  EXPECT_EQ(tk::upperLocale(mixed), cp("Q1BCD/ПР ЁЖ"));
+  EXPECT_EQ(tk::toUtf8(cp("Повтор")), "Повтор");
+  EXPECT_EQ(tk::fromUtf8("a€b✓"), std::string("a\x88") + "b?");
+}
+
+TEST(FilesTest, IoErrorTextsFromErrno) {
+  struct Case {
+    int err;
+    bool folderMissing;
+    const char* text;
+  } cases[] = {
+      {ENOENT, false, "File not found"},   {ENOENT, true, "Invalid filename"},
+      {ENOTDIR, false, "Invalid filename"}, {EMFILE, false, "Too many open files"},
+      {EACCES, false, "File access denied"}, {EPERM, false, "File access denied"},
+      {EROFS, false, "File access denied"}, {ENOSPC, false, "Disk full"},
+      {EIO, false, "I/O error 5"},          {EISDIR, false, "I/O error 21"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tk::ioErrorText(c.err, c.folderMissing), c.text) << c.err;
+}
+
+TEST(FilesTest, MissingFileAndMissingFolderAreToldApart) {
+  std::string dir = makeTempDir();
+  tk::FileSystem fs;
+  auto message = [&](const std::string& path) {
+    try {
+      fs.append(path);
+    } catch (const tk::IoError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(message(dir + "/none.cbr"), "File not found");
+  EXPECT_EQ(message(dir + "/gone/none.cbr"), "Invalid filename");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "../model/harness.h"
+#include "view/program_view.h"
+
+using namespace testing_support;
+
+namespace {
+
+class ViewTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    start();
+    view = std::make_unique<view::ProgramView>(p());
+  }
+  void TearDown() override { view.reset(); }
+  template <class W>
+  W* widget(tk::Control& c) {
+    return dynamic_cast<W*>(view->widget(&c));
+  }
+  std::unique_ptr<view::ProgramView> view;
+};
+
+TEST_F(ViewTest, WindowsMirrorTheModel) {
+  auto* station = view->window(&f1());
+  ASSERT_NE(station, nullptr);
+  EXPECT_TRUE(station->isVisible());
+  EXPECT_EQ(station->windowTitle(), "Cabrillo");
+  EXPECT_FALSE(view->window(&f2())->isVisible());
+  auto* call = widget<QLineEdit>(f1().Edit1);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->text(), "q3aaa");
+  EXPECT_EQ(call->geometry(), QRect(24, 32, 217, 21));
+  EXPECT_FALSE(widget<QLineEdit>(f1().Edit6)->isVisibleTo(station));
+  EXPECT_EQ(widget<QPushButton>(f1().Button1)->text(), "Generate ");
+  EXPECT_TRUE(widget<QPushButton>(f1().Button1)->font().bold());
+  EXPECT_EQ(view->window(&f3())->windowTitle(), "Завершение работы в тесте, проверка и завершение отчёта.");
+}
+
+TEST_F(ViewTest, KeysTypedIntoTheWidgetReachTheModel) {
+  auto* call = widget<QLineEdit>(f1().Edit1);
+  QTest::keyClicks(call, "r3abc");
+  EXPECT_EQ(f1().Edit1.text(), "r3abc");
+  QTest::keyClick(call, Qt::Key_Backspace);
+  EXPECT_EQ(f1().Edit1.text(), "r3ab");
+  // Editing keys are done by the widget and copied into the model.
+  QTest::keyClick(call, Qt::Key_Home);
+  QTest::keyClick(call, Qt::Key_Delete);
+  EXPECT_EQ(f1().Edit1.text(), "3ab");
+  EXPECT_EQ(f1().Edit1.selStart(), 0);
+  QTest::keyClick(call, Qt::Key_Return);
+  EXPECT_EQ(focused(), &f1().Edit3);
+}
+
+TEST_F(ViewTest, ModelChangesShowInTheWidgets) {
+  f1().Edit2.setText("Changed");
+  view->sync();
+  EXPECT_EQ(widget<QLineEdit>(f1().Edit2)->text(), "Changed");
+  f1().Edit2.setSelection(1, 3);
+  view->sync();
+  EXPECT_EQ(widget<QLineEdit>(f1().Edit2)->selectedText(), "han");
+}
+
+TEST_F(ViewTest, MouseClickOnCancelEndsTheProgram) {
+  QTest::mouseClick(widget<QPushButton>(f1().Button2), Qt::LeftButton);
+  EXPECT_TRUE(app().terminated());
+}
+
+TEST_F(ViewTest, GenerateFromTheKeyboardShowsTheQsoWindow) {
+  auto* generate = widget<QPushButton>(f1().Button1);
+  f1().Button1.setFocus();
+  QTest::keyClick(generate, Qt::Key_Space);
+  EXPECT_TRUE(f2().visible());
+  EXPECT_TRUE(view->window(&f2())->isVisible());
+  EXPECT_FALSE(view->window(&f1())->isVisible());
+}
+
+TEST_F(ViewTest, CloseRequestTakesTheModelPath) {
+  app().click(f1().Button1);
+  view->window(&f2())->close();
+  EXPECT_TRUE(app().terminated());
+}
+
+}  // namespace
