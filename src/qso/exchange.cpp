@@ -1,0 +1,149 @@
+#include "qso/exchange.h"
+
+#include <algorithm>
+
+#include "toolkit/text.h"
+
+namespace qso {
+
+namespace {
+
+// Only the ASCII digits: Cyrillic bytes of code page 1251 never count.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string reversed(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+
+// The part of the line that precedes the worked callsign; its length
+// decides where the splice starts looking for the callsign.
+std::string commonPart(const LineFields& f) {
+  std::string r = f.band == "7000" ? "QSO:  " : "QSO: ";
+  r += f.band;
+  r += " CW ";
+  r += f.date;
+  r += ' ';
+  r += f.time;
+  r += ' ';
+  r += f.ownCall;
+  r += "    ";
+  r += f.sentRst;
+  r += ' ';
+  r += f.sentNumber;
+  r += ' ';
+  r += f.sentSuffix;
+  return r;
+}
+
+// Filling blanks after a callsign of n characters.
+std::size_t fillFor(std::size_t n) { return n >= 3 && n <= 8 ? 9 - n : 0; }
+
+}  // namespace
+
+std::string SuffixOf(std::string_view callsign) {
+  if (callsign.empty()) return {};
+  std::string r = reversed(callsign);
+  std::string kept;
+  if (isDigit(r.front())) {
+    kept = r.substr(0, 1);
+    r.erase(0, 1);
+  }
+  if (r.size() >= 2) {
+    // The scan skips the first byte, but the cut is made at the first
+    // occurrence of the digit found, which may be that very first byte.
+    auto it = std::find_if(r.begin() + 1, r.end(), isDigit);
+    if (it != r.end()) r.resize(r.find(*it));
+  }
+  return reversed(r) + kept;
+}
+
+std::string bandToken(std::string_view bandItem) {
+  if (bandItem == "7000") return "7";
+  return std::string(bandItem.substr(0, 2));
+}
+
+std::string tourLabel(int v) {
+  if (v >= 600 && v <= 629) return "Tur1";
+  if (v >= 630 && v <= 659) return "Tur2";
+  if (v >= 700 && v <= 729) return "Tur3";
+  if (v >= 730 && v <= 800) return "Tur4";  // 08:00 itself still counts
+  return {};
+}
+
+std::string utText(int hour, int minute, int offset) {
+  std::string mm = std::to_string(minute);
+  if (mm.size() == 1) mm = "0" + mm;
+  int u = hour - offset;
+  if (u < 0)
+    u += 24;
+  else if (u >= 24)
+    u -= 24;
+  std::string r = std::to_string(u) + mm;
+  if (r.size() < 4) r = "0" + r;
+  return r;
+}
+
+std::string completeReceivedNumber(std::string_view s) {
+  std::string r(s);
+  if (r.size() == 1) r = "00" + r;
+  if (r.size() == 2) r = "0" + r;
+  return r;
+}
+
+std::string sentNumber(int counter) { return completeReceivedNumber(std::to_string(counter)); }
+
+std::string composeBase(const LineFields& f) {
+  const std::string call = tk::upperAscii(f.call);
+  const std::size_t k = f.sentSuffix.size();
+  std::string r = commonPart(f);
+  if (k >= 1 && k <= 5) {
+    r.append(7 - k, ' ');
+    r += call;
+    r += "    ";
+    r += tk::trim(f.rxRst);
+    r += ' ';
+    r += tk::trim(f.rxNumber);
+    r += ' ';
+    r += tk::trim(f.rxSuffix);
+  } else if (f.band == "7000") {
+    r += ' ';
+    r += call;
+    r += "    ";
+    r += f.rxRst;
+    r += ' ';
+    r += f.rxNumber;
+    r += ' ';
+    r += f.rxSuffix;
+  } else {
+    r += ' ';
+    r += tk::trim(call);
+    r += "    ";
+    r += tk::trim(f.rxRst);
+    r += "    ";
+    r += tk::trim(f.rxNumber);
+    r += ' ';
+    r += tk::trim(f.rxSuffix);
+  }
+  return r;
+}
+
+std::string spliceCall(std::string_view line, std::string_view call, std::size_t s) {
+  const std::size_t from = s == 0 ? 0 : s - 1;
+  if (from > line.size()) return std::string(line);
+  // An empty callsign is found right at `from`.
+  const std::size_t p = line.find(call, from);
+  // A callsign with extra outer blanks may be missing from a trimmed line:
+  // keep the line as composed rather than cut it apart.
+  if (p == std::string_view::npos) return std::string(line);
+  const std::size_t end = p + call.size();  // just after the callsign
+  std::string r(line.substr(0, end + 1));
+  r.append(fillFor(call.size()), ' ');
+  // The character after the callsign is repeated; at most 20 follow it.
+  r += line.substr(end, 20);
+  return r;
+}
+
+std::string composeLine(const LineFields& f) {
+  const std::string line = composeBase(f);
+  return spliceCall(line, tk::upperAscii(f.call), commonPart(f).size() + 1);
+}
+
+}  // namespace qso

@@ -1,0 +1,47 @@
+#pragma once
+// Pure string rules of the QSO window: suffix chain, band and tour names,
+// UT text, number padding and the fixed-column "QSO:" line.
+// All text is single-byte code page 1251.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qso {
+
+// Characters after the callsign's last digit, a digit at the very end
+// carried along. Neither trims nor upper-cases.
+std::string SuffixOf(std::string_view callsign);
+
+// "7000" -> "7"; any other band item -> its first two characters.
+std::string bandToken(std::string_view bandItem);
+
+// 30-minute contest period of a UT value such as 615; empty outside the tours.
+std::string tourLabel(int v);
+
+// UT as HHMM from local hour and minute minus a whole-hour offset.
+std::string utText(int hour, int minute, int offset);
+
+// Received serial number completed with leading zeros to three characters.
+std::string completeReceivedNumber(std::string_view s);
+
+// Serial number to send: three digits up to 999, plain decimal beyond.
+std::string sentNumber(int counter);
+
+struct LineFields {
+  std::string band;  // selected band list item, "7000" or "14000"
+  std::string date, time, ownCall, sentRst, sentNumber, sentSuffix;
+  std::string call;  // text of the Call box, not yet upper-cased, untrimmed
+  std::string rxRst, rxNumber, rxSuffix;  // raw box texts (untrimmed)
+};
+
+// The fields joined with fixed separators, sent suffix padded (first step).
+std::string composeBase(const LineFields& f);
+
+// Pads the worked callsign `call` found at or after the 1-based position `s`
+// so that the received exchange lands in a fixed column (second step).
+std::string spliceCall(std::string_view line, std::string_view call, std::size_t s);
+
+// Both steps: the text of the line box.
+std::string composeLine(const LineFields& f);
+
+}  // namespace qso
