@@ -1,6 +1,7 @@
 #pragma once
-// The QSO window: the clock, the contact fields, the line composer and the
-// record button.
+// The QSO window: the UT clock and tours, the contact fields, the line
+// composer and the record button. Its repeat-journal handlers live in
+// src/journal/.
 #include "toolkit/form.h"
 
 class Program;
@@ -9,14 +10,90 @@ class TForm2 : public tk::Form {
  public:
   explicit TForm2(Program& program);
 
+  // Clock and band.
+  tk::Label& Label1;
+  tk::Edit& Edit1;  // offset: whole hours subtracted from local time
+  tk::Label& Label2;
+  tk::Edit& Edit3;  // UT, HHMM
+  tk::Edit& Edit2;  // date
+  tk::Label& Label3;
+  tk::ListBox& ListBox1;
+  tk::Button& Button3;  // post-contest mode
+  tk::Timer& Timer1;
+
+  // Contact fields.
+  tk::Label& Label4;  // "RX:"
+  tk::Label& Label5;
+  tk::Label& Label6;
+  tk::Label& Label7;
+  tk::Label& Label8;
+  tk::Edit& Call;
+  tk::Edit& Edit4;   // received RST
+  tk::Edit& Edit5;   // received number
+  tk::Edit& Edit6;   // received suffix
+  tk::Edit& Edit14;  // repeat indicator
+  tk::Label& Label9;  // "TX:"
+  tk::Label& Label10;
+  tk::Label& Label11;
+  tk::Label& Label12;
+  tk::Label& Label13;
+  tk::Edit& Edit7;   // own callsign
+  tk::Edit& Edit8;   // sent RST
+  tk::Edit& Edit9;   // sent number
+  tk::Edit& Edit10;  // sent suffix
+  tk::Edit& Edit11;  // the composed line
+  tk::Edit& Edit12;  // journal text
+  tk::Edit& Edit13;  // last repeat key
+  tk::Button& Button1;  // record
+
   tk::Image& Image1;
   tk::Button& Button2;
   tk::Button& Button4;
 
+  // Clock and tours (clock.cpp).
+  void Timer1Timer();
+  void FormActivate();
+  void Edit1KeyPress(char& key);
+  void Edit1Enter();
+  void Edit1Exit();
+  void Edit3KeyPress(char& key);
+  void Button3Click();
+  // Band token of the selected band; "List index out of bounds (-1)" when none.
+  tk::Text bandToken() const;
+  // Tour label of the UT box; a conversion error when it holds no number.
+  tk::Text tourLabel() const;
+
+  // Entry sequence, composer and recording (entry.cpp).
+  void CallKeyPress(char& key);
+  void Edit4KeyPress(char& key);
+  void Edit5KeyPress(char& key);
+  void Edit6KeyPress(char& key);
+  void Edit8KeyPress(char& key);
+  void Edit10KeyPress(char& key);
+  void Edit11Enter();
+  void Button1Click();
+
+  // Repeat journal (src/journal).
+  void CallEnter();
+  void Edit11KeyPress(char& key);
+  // Shows the repeat indicator when the callsign was journaled on this band
+  // in this tour.
+  void repeatCheck(char key, const tk::Text& band, const tk::Text& tour);
+  void appendJournalRecord();
+
+  // Window flow.
   void Button2Click();
   void Button4Click();
   void FormClose();
 
  private:
+  // UT from the local time and the offset box.
+  void showUt();
+  // Paths of the report file and of the repeat journal.
+  tk::Text reportPath() const;
+  tk::Text journalPath() const;
+
   Program& program_;
+  // The offset of the last tick whose offset box held a whole number.
+  int lastOffset_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "station/station_window.h"
 
 #include "app/program.h"
+#include "journal/repeat.h"
 #include "qso/qso_window.h"
 #include "toolkit/application.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 constexpr char kEnter = 13;
 constexpr char kSpace = 32;
-const char* const kJournalName = "AGN_QSO.txt";
 
 void place(tk::Control& c, int left, int top, int width, int height, int tab = -1) {
   c.geometry = {left, top, width, height};
@@ -133,7 +133,7 @@ tk::Text TForm1::freeLogFolder(const tk::Text& base, const tk::Text& reportName)
   tk::FileSystem& fs = app().files();
   tk::Text folder = base;
   // Never empty or overwrite the log of an earlier start on the same day.
-  for (int n = 2; fs.exists(folder + "/" + kJournalName) || fs.exists(folder + "/" + reportName); ++n)
+  for (int n = 2; fs.exists(folder + "/" + journal::kFileName) || fs.exists(folder + "/" + reportName); ++n)
     folder = base + "_" + std::to_string(n);
   return folder;
 }
@@ -156,7 +156,7 @@ void TForm1::Button1Click() {
   Edit1.setText(tk::trim(Edit1.text()));
 
   tk::FileSystem& fs = app().files();
-  fs.create(Edit6.text() + "/" + kJournalName).close();
+  fs.create(Edit6.text() + "/" + journal::kFileName).close();
 
   tk::File report = fs.create(Edit6.text() + "/" + Edit1.text() + ".cbr");
   report.write(reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text()));

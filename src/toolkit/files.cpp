@@ -85,6 +85,16 @@ std::string File::readAll() {
   return out;
 }
 
+long long File::size() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) fs_->fail(errno, path_);
+  return st.st_size;
+}
+
+void File::truncate(long long length) noexcept {
+  if (fd_ >= 0 && ::ftruncate(fd_, length) == 0) ::fdatasync(fd_);
+}
+
 void FileSystem::fail(int err, const Text& path) {
   bool folderMissing = false;
   if (err == ENOENT) {
@@ -136,5 +146,18 @@ void FileSystem::rename(const Text& from, const Text& to) {
 }
 
 void FileSystem::remove(const Text& path) noexcept { ::unlink(toUtf8(path).c_str()); }
+
+void FileSystem::appendDurably(const Text& path, std::string_view bytes) {
+  File file = append(path);
+  long long length = file.size();
+  try {
+    file.write(bytes);
+    file.sync();
+  } catch (...) {
+    file.truncate(length);
+    throw;
+  }
+  file.close();
+}
 
 }  // namespace tk

@@ -34,6 +34,9 @@ class File {
   void sync();
   void close();
   std::string readAll();
+  long long size();
+  // Takes the file back to `length` bytes; failures are ignored.
+  void truncate(long long length) noexcept;
 
  private:
   FileSystem* fs_;
@@ -56,6 +59,10 @@ class FileSystem {
   bool writableFolder(const Text& path);
   void rename(const Text& from, const Text& to);
   void remove(const Text& path) noexcept;
+  // Appends to an existing file and syncs it to disk. A failed write or sync
+  // takes the file back to its old length, so the bytes can be written again
+  // whole.
+  void appendDurably(const Text& path, std::string_view bytes);
 
  protected:
   // Tests make an operation fail: return the errno to fail with, or 0.

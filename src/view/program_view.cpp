@@ -87,6 +87,8 @@ void FormWindow::sync() {
     const tk::Control& c = *it.key();
     QWidget* w = it.value();
     w->setVisible(c.visible());
+    // Hidden boxes are never seen; the journal text can be megabytes.
+    if (!c.visible()) continue;
     if (auto* e = dynamic_cast<EditBox*>(w)) e->sync();
     else if (auto* m = dynamic_cast<MemoBox*>(w)) m->sync();
     else if (auto* l = dynamic_cast<ListBoxWidget*>(w)) l->sync();

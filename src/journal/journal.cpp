@@ -1,0 +1,50 @@
+// The QSO window's repeat journal: reading it on entry into Call, the repeat
+// check and appending a record for each composed contact.
+#include "app/program.h"
+#include "journal/repeat.h"
+#include "qso/qso_window.h"
+#include "station/station_window.h"
+#include "toolkit/application.h"
+
+namespace {
+constexpr char kEnter = 13;
+constexpr char kSpace = 32;
+}  // namespace
+
+tk::Text TForm2::journalPath() const { return program_.Form1.Edit6.text() + "/" + journal::kFileName; }
+
+void TForm2::CallEnter() {
+  Edit14.setText("");
+  Edit14.setVisible(false);
+  // Before "Generate " has stored the log folder there is no journal yet.
+  if (program_.Form1.Edit6.text().empty()) return;
+  tk::FileSystem& fs = app().files();
+  tk::Text path = journalPath();
+  if (!fs.exists(path)) return;
+  tk::File file = fs.read(path);
+  std::string text = file.readAll();
+  file.close();
+  // Records keep their CR separators; a foreign LF line end leaves the last line.
+  size_t lf = text.rfind('\n');
+  if (lf != std::string::npos) text.erase(0, lf + 1);
+  if (!text.empty()) Edit12.setText(text);
+}
+
+void TForm2::repeatCheck(char key, const tk::Text& band, const tk::Text& tour) {
+  tk::Text call = tk::trim(Call.text());
+  Edit13.setText(call + tk::trim(band) + tk::trim(tour));
+  if (!journal::worked(Edit12.text(), call, tk::trim(band), tk::trim(tour))) return;
+  Edit14.setVisible(true);
+  Edit14.setText(tk::fromUtf8(key == kEnter ? "Agn QSO(Повтор)" : "(Agn QSO(Повтор))"));
+}
+
+void TForm2::appendJournalRecord() {
+  tk::Text band = bandToken();
+  tk::Text tour = tourLabel();
+  app().files().appendDurably(journalPath(),
+                              journal::record(tk::trim(Call.text()), band, tour, Edit3.text(), Edit9.text()));
+}
+
+void TForm2::Edit11KeyPress(char& key) {
+  if (key == kEnter || key == kSpace) appendJournalRecord();
+}

@@ -1,0 +1,40 @@
+#include "journal/repeat.h"
+
+namespace journal {
+
+tk::Text record(std::string_view call, std::string_view band, std::string_view tour, std::string_view ut,
+                std::string_view sentNumber) {
+  tk::Text r = "\r";
+  r.append(call).append(band).append(tour).append(" ").append(ut).append(" ").append(sentNumber);
+  return r;
+}
+
+namespace {
+
+bool matches(std::string_view rec, std::string_view key, std::string_view tour) {
+  if (!rec.starts_with(key)) return false;
+  rec.remove_prefix(key.size());
+  if (!tour.empty()) return rec.starts_with(tour) && rec.substr(tour.size()).starts_with(' ');
+  if (rec.starts_with(' ')) return true;
+  for (std::string_view label : {"Tur1", "Tur2", "Tur3", "Tur4"})
+    if (rec.starts_with(label) && rec.substr(label.size()).starts_with(' ')) return true;
+  return false;
+}
+
+}  // namespace
+
+bool worked(std::string_view journal, std::string_view call, std::string_view band, std::string_view tour) {
+  tk::Text key;
+  key.append(call).append(band);
+  // Whole records only: Q1BC must not match inside QQ1BC's record.
+  while (!journal.empty()) {
+    size_t end = journal.find('\r');
+    std::string_view rec = journal.substr(0, end);
+    if (matches(rec, key, tour)) return true;
+    if (end == std::string_view::npos) break;
+    journal.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+}  // namespace journal

@@ -1,0 +1,20 @@
+#pragma once
+// The repeat journal's records and the repeat match.
+#include <string_view>
+
+#include "toolkit/text.h"
+
+namespace journal {
+
+constexpr const char* kFileName = "AGN_QSO.txt";
+
+// One record: CR, callsign, band token, tour label, blank, UT, blank, sent number.
+tk::Text record(std::string_view call, std::string_view band, std::string_view tour, std::string_view ut,
+                std::string_view sentNumber);
+
+// True when a record of `journal` (records that begin with CR) is of this
+// callsign on this band in this tour. With an empty tour (a UT outside every
+// tour) records of any tour match.
+bool worked(std::string_view journal, std::string_view call, std::string_view band, std::string_view tour);
+
+}  // namespace journal

@@ -1,0 +1,99 @@
+// The contact fields from the worked callsign to the recorded line.
+#include "app/program.h"
+#include "qso/exchange.h"
+#include "qso/qso_window.h"
+#include "station/station_window.h"
+#include "toolkit/application.h"
+
+namespace {
+constexpr char kEnter = 13;
+constexpr char kSpace = 32;
+
+bool endsField(char key) { return key == kEnter || key == kSpace; }
+
+void trimBox(tk::Edit& box) { box.setText(tk::trim(box.text())); }
+}  // namespace
+
+void TForm2::CallKeyPress(char& key) {
+  trimBox(Call);
+  if (ListBox1.itemIndex == -1) {
+    app().messageDlg("Band?", tk::MsgKind::Custom);
+    ListBox1.itemIndex = 1;
+  }
+  tk::Text band = bandToken();
+  tk::Text tour = tourLabel();
+  if (!endsField(key)) return;
+  Call.setText(tk::upperAscii(Call.text()));
+  repeatCheck(key, band, tour);
+  if (Call.text().empty()) {
+    app().messageDlg("Call??", tk::MsgKind::Information);
+    Call.setText(program_.Form1.Edit1.text());
+  }
+  Edit4.setFocus();
+  Edit7.setText(tk::upperAscii(program_.Form1.Edit1.text()));
+}
+
+void TForm2::Edit4KeyPress(char& key) {
+  trimBox(Edit4);
+  if (!endsField(key)) return;
+  if (Edit4.text().empty()) app().messageDlg("RST?", tk::MsgKind::Custom);
+  Edit5.setFocus();
+}
+
+void TForm2::Edit5KeyPress(char& key) {
+  trimBox(Edit5);
+  if (!endsField(key)) return;
+  if (Edit5.text().empty()) app().messageDlg("NR QSO?", tk::MsgKind::Custom);
+  Edit5.setText(qso::completeReceivedNumber(Edit5.text()));
+  Edit6.setFocus();
+}
+
+void TForm2::Edit6KeyPress(char& key) {
+  trimBox(Edit6);
+  if (!endsField(key)) return;
+  if (Edit6.text().empty()) app().messageDlg("Suffics?", tk::MsgKind::Custom);
+  Edit8.setFocus();
+  Edit6.setText(tk::upperAscii(Edit6.text()));
+}
+
+void TForm2::Edit8KeyPress(char& key) {
+  trimBox(Edit8);
+  if (!endsField(key)) return;
+  if (Edit8.text().empty()) app().messageDlg("RST?", tk::MsgKind::Custom);
+  qso::LineFields f;
+  f.band = ListBox1.selectedItem();
+  f.date = Edit2.text();
+  f.time = Edit3.text();
+  f.ownCall = program_.Form1.Edit1.text();
+  f.sentRst = Edit8.text();
+  f.sentNumber = Edit9.text();
+  f.sentSuffix = Edit10.text();
+  f.call = Call.text();
+  f.rxRst = Edit4.text();
+  f.rxNumber = Edit5.text();
+  f.rxSuffix = Edit6.text();
+  Edit11.setText(qso::composeLine(f));
+  Edit11.setFocus();
+}
+
+void TForm2::Edit10KeyPress(char&) { Button1.setVisible(true); }
+
+void TForm2::Edit11Enter() {
+  Button1.setVisible(true);
+  Button1.setFocus();
+  appendJournalRecord();
+}
+
+void TForm2::Button1Click() {
+  // Nothing composed yet: a lone CR would spoil the report.
+  if (Edit11.text().empty()) return;
+  Edit10.setText(qso::SuffixOf(Call.text()));
+  // The contact is on disk before the fields are cleared.
+  app().files().appendDurably(reportPath(), "\r" + Edit11.text());
+  for (tk::Edit* box : {&Call, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit11, &Edit14}) box->setText("");
+  Edit14.setVisible(false);
+  Call.setFocus();
+  Button1.setVisible(false);
+  ++program_.QsoCounter;
+  Edit9.setText(qso::sentNumber(program_.QsoCounter));
+}

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "harness.h"
+#include "qso/exchange.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kHeader =
+    "START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\r"
+    "LOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\r"
+    "SOAPBOX:  5 W, wire antenna";
+
+class QsoTest : public ProgramTest {
+ protected:
+  // Local 10:12 with the default offset 4: UT 0612, the first tour.
+  void generate() {
+    start();
+    app().click(f1().Button1);
+    ASSERT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text;
+    ASSERT_EQ(focused(), &f2().Call);
+  }
+  std::string reportPath() { return logFolder("Q3AAA") + "/Q3AAA.cbr"; }
+  std::string report() { return readFile(reportPath()); }
+  void tick() { app().tick(f2().Timer1); }
+  // One contact typed as an operator does, closed on the record button.
+  void contact(const std::string& call, const std::string& rst = "599", const std::string& nr = "5",
+               const std::string& sfx = "xyz", const std::string& sentRst = "599") {
+    type(call + "\r" + rst + "\r" + nr + "\r" + sfx + "\r" + sentRst + "\r");
+    ASSERT_EQ(focused(), &f2().Button1);
+    press(Enter);
+  }
+};
+
+TEST_F(QsoTest, ClockTurnsLocalTimeAndOffsetIntoUt) {
+  generate();
+  struct Case {
+    std::string offset;
+    int hour, minute;
+    std::string ut;
+  } cases[] = {
+      {"4", 10, 5, "0605"},  {"4", 3, 7, "2307"},  {"-3", 22, 15, "0115"}, {"", 10, 5, "1005"},
+      {"4", 14, 7, "1007"},  {"4", 0, 0, "2000"},  {"0", 23, 59, "2359"},  {"-1", 23, 30, "0030"},
+      {"12", 6, 45, "1845"}, {"$A", 16, 0, "0600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset + " at " + std::to_string(c.hour) + ":" + std::to_string(c.minute));
+    f2().Edit1.setText(c.offset);
+    clock.time.hour = c.hour;
+    clock.time.minute = c.minute;
+    tick();
+    EXPECT_EQ(f2().Edit3.text(), c.ut);
+  }
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(QsoTest, OffsetThatIsNoWholeNumberKeepsTheLastGoodOneSilently) {
+  generate();
+  f2().Edit1.setText("-3");
+  clock.time.hour = 22;
+  clock.time.minute = 15;
+  tick();
+  EXPECT_EQ(f2().Edit3.text(), "0115");
+  for (std::string bad : {"-", "3-", "--"}) {
+    f2().Edit1.setText(bad);
+    clock.time.minute = 16;
+    tick();
+    EXPECT_EQ(f2().Edit3.text(), "0116") << bad;
+  }
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(QsoTest, ActivationFillsUtAtOnceDateAndFocusesCall) {
+  generate();
+  EXPECT_EQ(f2().Edit3.text(), "0612");
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-04");
+  EXPECT_TRUE(f2().Timer1.enabled);
+  // A key typed before the first tick is no conversion error.
+  type("q");
+  EXPECT_TRUE(dialogs.texts() == std::vector<std::string>{"Band?"});
+  EXPECT_EQ(f2().Call.text(), "q");
+}
+
+TEST_F(QsoTest, ComingBackFromTheEditorResetsDateClockAndFocus) {
+  generate();
+  app().click(f2().Button3);  // post-contest: clock stopped
+  EXPECT_FALSE(f2().Timer1.enabled);
+  f2().Edit2.setText("2012-03-03");
+  f2().Edit4.setFocus();
+  app().click(f2().Button2);
+  clock.time = {2012, 3, 5, 11, 1, 0};
+  app().click(f3().Button3);
+  EXPECT_EQ(app().activeForm(), &f2());
+  EXPECT_EQ(focused(), &f2().Call);
+  EXPECT_TRUE(f2().Timer1.enabled);
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-05");
+  EXPECT_EQ(f2().Edit3.text(), "0701");
+}
+
+TEST_F(QsoTest, OffsetBoxTakesOnlyDigitsAndMinusAndStopsTheClockWhileFocused) {
+  generate();
+  app().focusByUser(f2().Edit1, true);
+  EXPECT_FALSE(f2().Timer1.enabled);
+  f2().Edit1.setSelection(1, 0);
+  type("a 5-\x08");
+  EXPECT_EQ(f2().Edit1.text(), "45-");
+  clock.time.minute = 40;
+  tick();  // stopped: nothing changes
+  EXPECT_EQ(f2().Edit3.text(), "0612");
+  f2().Edit1.setText("3");
+  press(Enter);
+  EXPECT_EQ(focused(), &f2().Call);
+  EXPECT_EQ(f2().Edit1.text(), "3");
+  EXPECT_TRUE(f2().Timer1.enabled);
+  tick();
+  EXPECT_EQ(f2().Edit3.text(), "0740");
+}
+
+TEST_F(QsoTest, PostContestModeStopsTheClockAfterItsMessage) {
+  generate();
+  bool runningWhileOpen = false;
+  dialogs.whileOpen = [&] { runningWhileOpen = f2().Timer1.enabled; };
+  app().click(f2().Button3);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, cp("Вы входите в режим составления отчёта\rпосле теста.Записываете дату, один "
+                                      "раз.\r Время и другие данные.Для выхода достаточно выйти в редактор."));
+  EXPECT_EQ(dialogs.shown[0].kind, tk::MsgKind::Custom);
+  EXPECT_TRUE(runningWhileOpen);
+  EXPECT_FALSE(f2().Timer1.enabled);
+  // Typed UT stays; leaving the offset box brings the clock back.
+  app().focusByUser(f2().Edit3, false);
+  type("0730 ");
+  EXPECT_EQ(focused(), &f2().Call);
+  EXPECT_EQ(f2().Edit3.text(), "0730 ");
+  tick();
+  EXPECT_EQ(f2().Edit3.text(), "0730 ");
+  app().focusByUser(f2().Edit1, false);
+  app().focusByUser(f2().Call, false);
+  tick();
+  EXPECT_EQ(f2().Edit3.text(), "0612");
+}
+
+TEST_F(QsoTest, UtBoxWithoutANumberDropsTheKeyWithAConversionError) {
+  generate();
+  app().click(f2().Button3);
+  dialogs.shown.clear();
+  f2().Edit3.setText("  ");
+  f2().Call.setText(" q1");
+  f2().Call.setSelection(3, 0);
+  press('b');
+  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Band?", "'  ' is not a valid integer value."}));
+  EXPECT_EQ(f2().Call.text(), "q1");  // trimmed before the error, the key is gone
+  press(Enter);
+  EXPECT_EQ(focused(), &f2().Call);
+}
+
+TEST_F(QsoTest, PromptsComeInOrderWithTheirKinds) {
+  generate();
+  type("\r\r\r\r\r");
+  std::vector<std::pair<std::string, tk::MsgKind>> expected = {
+      {"Band?", tk::MsgKind::Custom},    {"Call??", tk::MsgKind::Information}, {"RST?", tk::MsgKind::Custom},
+      {"NR QSO?", tk::MsgKind::Custom}, {"Suffics?", tk::MsgKind::Custom},    {"RST?", tk::MsgKind::Custom},
+  };
+  ASSERT_EQ(dialogs.shown.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(dialogs.shown[i].text, expected[i].first);
+    EXPECT_EQ(dialogs.shown[i].kind, expected[i].second);
+    EXPECT_EQ(dialogs.shown[i].caption, expected[i].second == tk::MsgKind::Information ? "Information" : "ravnik");
+  }
+  EXPECT_EQ(f2().ListBox1.itemIndex, 1);
+  EXPECT_EQ(f2().Call.text(), "Q3AAA");
+  EXPECT_EQ(f2().Edit7.text(), "Q3AAA");
+  EXPECT_EQ(f2().Edit11.text(), "QSO: 14000 CW 2012-03-04 0612 Q3AAA     001 QRP    Q3AAA           ");
+  EXPECT_EQ(focused(), &f2().Button1);
+}
+
+TEST_F(QsoTest, SpaceLeavesItsBlankWhereTheTextWasKeptOrBeforeAReplacedText) {
+  generate();
+  f2().ListBox1.itemIndex = 0;
+  struct Step {
+    std::string keys;
+    tk::Edit* box;
+    std::string text;
+  } steps[] = {
+      {"q1bcd ", &f2().Call, " Q1BCD"}, {"599 ", &f2().Edit4, "599 "}, {"5 ", &f2().Edit5, " 005"},
+      {"xyz ", &f2().Edit6, " XYZ"},    {"599 ", &f2().Edit8, "599 "},
+  };
+  for (const Step& s : steps) {
+    type(s.keys);
+    EXPECT_EQ(s.box->text(), s.text) << s.keys;
+  }
+  // Composed from trimmed received fields; the callsign keeps its blank.
+  EXPECT_EQ(f2().Edit11.text(), "QSO:  7000 CW 2012-03-04 0612 Q3AAA    599 001 QRP     Q1BCD        599 005 XYZ");
+  f2().Call.setText("");
+  f2().Call.setFocus();
+  type("Q1BCD ");
+  EXPECT_EQ(f2().Call.text(), "Q1BCD ");
+}
+
+TEST_F(QsoTest, ReceivedNumberIsCompletedWithLeadingZeros) {
+  generate();
+  f2().ListBox1.itemIndex = 1;
+  struct Case {
+    std::string typed, shown;
+  } cases[] = {{"7", "007"}, {"42", "042"}, {"123", "123"}, {"1234", "1234"}, {"ab", "0ab"}, {"", ""}};
+  for (const Case& c : cases) {
+    f2().Edit5.setText("");
+    f2().Edit5.setFocus();
+    type(c.typed + "\r");
+    EXPECT_EQ(f2().Edit5.text(), c.shown) << c.typed;
+    EXPECT_EQ(focused(), &f2().Edit6);
+  }
+  // Tab runs none of the steps.
+  f2().Edit5.setText("");
+  f2().Edit5.setFocus();
+  type("5");
+  app().tab();
+  EXPECT_EQ(f2().Edit5.text(), "5");
+  EXPECT_EQ(focused(), &f2().Edit6);
+}
+
+TEST_F(QsoTest, FirstContactOfTheExampleMakesA273ByteReport) {
+  generate();
+  contact("q1bcd");
+  std::string expected = kHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
+  EXPECT_EQ(report(), expected);
+  EXPECT_EQ(report().size(), 273u);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Band?"});
+  // Ready for the next contact.
+  EXPECT_EQ(focused(), &f2().Call);
+  EXPECT_EQ(f2().Edit9.text(), "002");
+  EXPECT_EQ(f2().Edit10.text(), "BCD");
+  for (tk::Edit* box : {&f2().Call, &f2().Edit4, &f2().Edit5, &f2().Edit6, &f2().Edit7, &f2().Edit8, &f2().Edit11})
+    EXPECT_EQ(box->text(), "") << box->name();
+  EXPECT_FALSE(f2().Button1.visible());
+  EXPECT_FALSE(f2().Edit14.visible());
+  EXPECT_EQ(p().QsoCounter, 2);
+}
+
+TEST_F(QsoTest, TwelveContactsCarryTheSuffixChainAndTheSerialNumbers) {
+  generate();
+  const std::vector<std::string> calls = {"q1ab",  "q2bcd", "qq/q3ef", "q4gh/p", "q5ijk", "q6lm",
+                                          "q7nop", "q8qr",  "q9st",    "q0uvw",  "q1xy",  "q2zab"};
+  std::string expected = kHeader;
+  std::string sentSuffix = "QRP";
+  for (size_t i = 0; i < calls.size(); ++i) {
+    contact(calls[i]);
+    char number[8];
+    snprintf(number, sizeof number, "%03zu", i + 1);
+    qso::LineFields f{"14000", "2012-03-04", "0612", "Q3AAA", "599", number, sentSuffix, calls[i], "599", "005", "XYZ"};
+    expected += "\r" + qso::composeLine(f);
+    sentSuffix = qso::SuffixOf(tk::upperAscii(calls[i]));
+  }
+  EXPECT_EQ(report(), expected);
+  EXPECT_NE(report().find("599 012 XY     Q2ZAB"), std::string::npos);
+  EXPECT_NE(report().find("599 004 EF     Q4GH/P"), std::string::npos);
+  EXPECT_NE(report().find("599 005 GH/P   Q5IJK"), std::string::npos);
+  EXPECT_EQ(f2().Edit9.text(), "013");
+  EXPECT_EQ(f2().Edit10.text(), "ZAB");
+}
+
+TEST_F(QsoTest, RecordingWithTheReportDeletedKeepsTheContactUntilTheFileIsBack) {
+  generate();
+  type("q1bcd\r599\r5\rxyz\r599\r");
+  std::string saved = report();
+  std::filesystem::remove(reportPath());
+  press(Enter);
+  EXPECT_EQ(dialogs.texts().back(), "File not found.");
+  EXPECT_EQ(f2().Edit10.text(), "BCD");
+  EXPECT_EQ(f2().Call.text(), "Q1BCD");
+  EXPECT_EQ(f2().Edit11.text(), "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ");
+  EXPECT_TRUE(f2().Button1.visible());
+  EXPECT_EQ(f2().Edit9.text(), "001");
+  EXPECT_EQ(p().QsoCounter, 1);
+  writeFile(reportPath(), saved);
+  app().click(f2().Button1);
+  EXPECT_EQ(report(), saved + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ");
+  EXPECT_EQ(f2().Edit10.text(), "BCD");
+  EXPECT_EQ(f2().Edit9.text(), "002");
+}
+
+TEST_F(QsoTest, FailedWriteOrFlushLeavesTheReportAsItWasAndTheContactReady) {
+  struct Case {
+    tk::FileSystem::Op op;
+    int err;
+    std::string message;
+  } cases[] = {
+      {tk::FileSystem::Op::Write, ENOSPC, "Disk full."},
+      {tk::FileSystem::Op::Sync, EIO, "I/O error 5."},
+      {tk::FileSystem::Op::Append, EACCES, "File access denied."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    program.reset();
+    std::filesystem::remove_all(logFolder("Q3AAA"));
+    dialogs.shown.clear();
+    generate();
+    type("q1bcd\r599\r5\rxyz\r599\r");
+    files.failOn(c.op, c.err, ".cbr");
+    press(Enter);
+    EXPECT_EQ(dialogs.texts().back(), c.message);
+    EXPECT_EQ(report(), kHeader);
+    EXPECT_EQ(f2().Call.text(), "Q1BCD");
+    EXPECT_EQ(f2().Edit9.text(), "001");
+    press(Enter);
+    EXPECT_EQ(report().size(), 273u);
+    EXPECT_EQ(f2().Edit9.text(), "002");
+  }
+}
+
+TEST_F(QsoTest, NoBandAtCompositionIsAListIndexError) {
+  generate();
+  type("q1bcd\r599\r5\rxyz\r");
+  f2().Edit11.setText("earlier");
+  app().selectItem(f2().ListBox1, -1);
+  type("599\r");
+  EXPECT_EQ(dialogs.texts().back(), "List index out of bounds (-1)");
+  EXPECT_EQ(f2().Edit11.text(), "earlier");
+  EXPECT_EQ(focused(), &f2().Edit8);
+  EXPECT_EQ(f2().Edit8.text(), "599");
+}
+
+TEST_F(QsoTest, KeyInTheSentSuffixShowsTheRecordButtonButAnEmptyLineRecordsNothing) {
+  generate();
+  app().focusByUser(f2().Edit10, true);
+  f2().Edit10.setSelection(3, 0);  // clicked behind the text
+  type("X");
+  EXPECT_TRUE(f2().Button1.visible());
+  EXPECT_EQ(f2().Edit10.text(), "QRPX");
+  app().click(f2().Button1);
+  EXPECT_EQ(report(), kHeader);
+  EXPECT_EQ(f2().Edit9.text(), "001");
+  EXPECT_EQ(f2().Edit10.text(), "QRPX");
+  EXPECT_TRUE(f2().Button1.visible());
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(QsoTest, SentNumbersPastNineHundredNinetyNineAreUnpadded) {
+  generate();
+  p().QsoCounter = 999;
+  f2().Edit9.setText("999");
+  contact("q1bcd");
+  EXPECT_EQ(f2().Edit9.text(), "1000");
+  contact("q1bce");
+  EXPECT_EQ(f2().Edit9.text(), "1001");
+  EXPECT_TRUE(report().ends_with("599 1000 BCD    Q1BCE         599 005 XYZ")) << report();
+}
+
+}  // namespace
