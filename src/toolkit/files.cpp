@@ -122,6 +122,7 @@ File FileSystem::append(const Text& path) { return open(Op::Append, path, O_WRON
 File FileSystem::read(const Text& path) { return open(Op::Read, path, O_RDONLY); }
 
 bool FileSystem::exists(const Text& path) {
+  if (fault(Op::Exists, path)) return false;
   struct stat st;
   return ::stat(toUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -46,7 +46,7 @@ class File {
 
 class FileSystem {
  public:
-  enum class Op { CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename };
+  enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename };
   virtual ~FileSystem() = default;
 
   File create(const Text& path);  // create or empty, for writing

@@ -1,116 +1,16 @@
 #pragma once
-// A whole program against fake services: a settable clock, recording message
-// boxes, a temporary executable folder and a file system that can fail.
+// A whole program against fake services; helpers type like an operator.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "app/program.h"
 #include "editor/editor_window.h"
+#include "fakes.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
-#include "toolkit/application.h"
 
 namespace testing_support {
-
-constexpr char Enter = 13;
-constexpr char Space = 32;
-constexpr char Backspace = 8;
-
-struct Prompt {
-  std::string text;
-  tk::MsgKind kind;
-  std::string caption;
-};
-
-class RecordingDialogs : public tk::Dialogs {
- public:
-  void show(const tk::Text& text, tk::MsgKind kind, const tk::Text& caption) override {
-    shown.push_back({text, kind, caption});
-    // Runs "while the box is open", like a tick in the nested loop.
-    if (whileOpen) {
-      auto f = std::move(whileOpen);
-      whileOpen = nullptr;
-      f();
-    }
-  }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> t;
-    for (auto& p : shown) t.push_back(p.text);
-    return t;
-  }
-  std::vector<Prompt> shown;
-  std::function<void()> whileOpen;
-};
-
-class FakeClock : public tk::Clock {
- public:
-  tk::DateTime now() override { return time; }
-  tk::Text shortDate(const tk::DateTime& t) override {
-    char buf[32];
-    snprintf(buf, sizeof buf, dateFormat.c_str(), t.day, t.month, t.year);
-    return buf;
-  }
-  tk::DateTime time{2012, 3, 4, 10, 12, 30};
-  std::string dateFormat = "%02d.%02d.%04d";
-};
-
-class FaultyFiles : public tk::FileSystem {
- public:
-  // Fails the n-th (from 1) operation of this kind whose path contains `part`.
-  void failOn(Op op, int err, std::string part = "", int nth = 1) { faults.push_back({op, err, part, nth}); }
-  struct Fault {
-    Op op;
-    int err;
-    std::string part;
-    int nth;
-  };
-  std::vector<Fault> faults;
-
- protected:
-  int fault(Op op, const tk::Text& path) override {
-    for (auto& f : faults)
-      if (f.op == op && path.find(f.part) != std::string::npos && --f.nth == 0) return f.err;
-    return 0;
-  }
-};
-
-class FakePlatform : public tk::Platform {
- public:
-  explicit FakePlatform(std::string dir) : exeDir(std::move(dir)) {}
-  tk::Text executablePath() override { return exeDir + "/ravnik"; }
-  tk::Text documentsFolder() override { return documents; }
-  void activateUsEnglishLayout() override { ++layoutSwitches; }
-  std::string exeDir;
-  std::string documents;
-  int layoutSwitches = 0;
-};
-
-inline std::string makeTempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "ravnik-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-  return tmpl;
-}
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(tk::toUtf8(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(tk::toUtf8(path), std::ios::binary);
-  out << bytes;
-}
-
-inline std::string cp(const char* utf8) { return tk::fromUtf8(utf8); }
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "harness.h"
+#include "journal/repeat.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kExampleJournal = "\rQ1BCD7Tur1 0612 001\rQ1BC7Tur1 0615 002\rQ1BCDE14Tur2 0641 003";
+
+class JournalTest : public ProgramTest {
+ protected:
+  void generate() {
+    start();
+    app().click(f1().Button1);
+    ASSERT_TRUE(dialogs.shown.empty());
+  }
+  std::string journalPath() { return logFolder("Q3AAA") + "/AGN_QSO.txt"; }
+  std::string journal() { return readFile(journalPath()); }
+  // Sets the local time (offset 4) and lets the clock tick.
+  void at(int hour, int minute) {
+    clock.time.hour = hour;
+    clock.time.minute = minute;
+    app().tick(f2().Timer1);
+  }
+  void band(int index) { app().selectItem(f2().ListBox1, index); }
+  // Back into Call, which reads the journal again.
+  void enterCall() {
+    app().focusByUser(f2().Edit4, false);
+    app().focusByUser(f2().Call, false);
+  }
+  void contact(const std::string& call) {
+    type(call + "\r599\r5\rxyz\r599\r");
+    ASSERT_EQ(focused(), &f2().Button1);
+    press(Enter);
+  }
+};
+
+TEST_F(JournalTest, ThreeContactsOfTheExampleMakeA61ByteJournal) {
+  generate();
+  band(0);
+  at(10, 12);
+  contact("q1bcd");
+  at(10, 15);
+  contact("Q1BC");
+  band(1);
+  at(10, 41);
+  contact("Q1BCDE");
+  EXPECT_EQ(journal(), kExampleJournal);
+  EXPECT_EQ(journal().size(), 61u);
+  // Recording put the focus back into Call, which read the whole journal.
+  EXPECT_EQ(f2().Edit12.text(), kExampleJournal);
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(JournalTest, RepeatCheckMatchesWholeRecordsOfTheSameBandAndTour) {
+  struct Case {
+    std::string journal, call;
+    int band, hour, minute;
+    char key;
+    std::string indicator;  // empty: not flagged
+    std::string repeatKey;
+  } cases[] = {
+      {kExampleJournal, "Q1BC", 0, 10, 20, Enter, "Agn QSO(Повтор)", "Q1BC7Tur1"},
+      {kExampleJournal, "Q1BC", 0, 10, 20, Space, "(Agn QSO(Повтор))", "Q1BC7Tur1"},
+      {kExampleJournal, "q1bc", 0, 10, 20, Enter, "Agn QSO(Повтор)", "Q1BC7Tur1"},
+      {kExampleJournal, "Q1BCD", 1, 10, 50, Enter, "", "Q1BCD14Tur2"},
+      {kExampleJournal, "Q1BC", 1, 10, 20, Enter, "", "Q1BC14Tur1"},
+      {kExampleJournal, "Q1BC", 0, 10, 40, Enter, "", "Q1BC7Tur2"},
+      {kExampleJournal, "Q1BCDE", 1, 10, 59, Space, "(Agn QSO(Повтор))", "Q1BCDE14Tur2"},
+      // Outside every tour the callsign matches on its band in any tour.
+      {kExampleJournal, "Q1BC", 0, 12, 30, Enter, "Agn QSO(Повтор)", "Q1BC7"},
+      {kExampleJournal, "Q1BC", 1, 12, 30, Enter, "", "Q1BC14"},
+      {"\rQ1BC7 0830 004", "Q1BC", 0, 12, 31, Enter, "Agn QSO(Повтор)", "Q1BC7"},
+      {"\rQ1BC7 0830 004", "Q1BC", 0, 10, 20, Enter, "", "Q1BC7Tur1"},
+      // A station never worked is never flagged.
+      {"\rQQ1BC7Tur1 0612 001", "Q1BC", 0, 10, 20, Enter, "", "Q1BC7Tur1"},
+      {"\rQ1BC7Tur1 0612 001", "Q1B", 0, 10, 20, Enter, "", "Q1B7Tur1"},
+      {"\rQ1BCD7Tur1 0612 001\rQ1BC7Tur1 0615 002", "001Q1BC", 0, 10, 20, Enter, "", "001Q1BC7Tur1"},
+      {"\rQ1BC7Tur1 0612 001", "", 0, 10, 20, Enter, "", "7Tur1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call + " key " + std::to_string(c.key) + " at " + std::to_string(c.hour) + ":" +
+                 std::to_string(c.minute));
+    program.reset();
+    std::filesystem::remove_all(logFolder("Q3AAA"));
+    dialogs.shown.clear();
+    generate();
+    writeFile(journalPath(), c.journal);
+    band(c.band);
+    at(c.hour, c.minute);
+    enterCall();
+    type(c.call);
+    press(c.key);
+    EXPECT_EQ(f2().Edit13.text(), c.repeatKey);
+    EXPECT_EQ(f2().Edit14.visible(), !c.indicator.empty());
+    EXPECT_EQ(f2().Edit14.text(), cp(c.indicator.c_str()));
+  }
+}
+
+TEST_F(JournalTest, ContactJournaledButNeverRecordedIsFlaggedLater) {
+  generate();
+  band(0);
+  type("q1bcd\r599\r5\rxyz\r599\r");
+  ASSERT_EQ(focused(), &f2().Button1);
+  EXPECT_EQ(journal(), "\rQ1BCD7Tur1 0612 001");
+  // Not recorded: the operator clears the callsign and starts again.
+  f2().Call.setText("");
+  enterCall();
+  type("Q1BCD\r");
+  EXPECT_TRUE(f2().Edit14.visible());
+  EXPECT_EQ(f2().Edit14.text(), cp("Agn QSO(Повтор)"));
+  // Entering Call again hides and empties the indicator.
+  enterCall();
+  EXPECT_FALSE(f2().Edit14.visible());
+  EXPECT_EQ(f2().Edit14.text(), "");
+}
+
+TEST_F(JournalTest, EachEntryIntoTheLineBoxAndEachEnterThereAppendsARecord) {
+  generate();
+  band(1);
+  type("q1bcd\r599\r5\rxyz\r599\r");
+  app().focusByUser(f2().Edit11, true);
+  EXPECT_EQ(focused(), &f2().Button1);
+  app().keyPress(f2().Edit11, Space);
+  app().keyPress(f2().Edit11, 'x');
+  EXPECT_EQ(journal(), "\rQ1BCD14Tur1 0612 001\rQ1BCD14Tur1 0612 001\rQ1BCD14Tur1 0612 001");
+}
+
+TEST_F(JournalTest, DeletedJournalIsSkippedWhenReadAndReportedWhenAppended) {
+  generate();
+  band(0);
+  contact("q1bcd");
+  ASSERT_EQ(f2().Edit12.text(), "\rQ1BCD7Tur1 0612 001");
+  std::filesystem::remove(journalPath());
+  enterCall();
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(f2().Edit12.text(), "\rQ1BCD7Tur1 0612 001");
+  type("q1bcd\r");
+  EXPECT_TRUE(f2().Edit14.visible());
+  type("599\r5\rxyz\r599\r");
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"File not found."});
+  // The record button was already revealed and focused.
+  EXPECT_EQ(focused(), &f2().Button1);
+  EXPECT_FALSE(std::filesystem::exists(journalPath()));
+  press(Enter);
+  EXPECT_EQ(f2().Edit9.text(), "003");
+}
+
+TEST_F(JournalTest, AppendFailuresAppendNothing) {
+  generate();
+  // A mouse click into the line box before any band was chosen.
+  app().focusByUser(f2().Edit11, true);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"List index out of bounds (-1)"});
+  EXPECT_TRUE(f2().Button1.visible());
+  EXPECT_EQ(focused(), &f2().Button1);
+  band(0);
+  app().click(f2().Button3);  // stopped clock, UT typed by hand
+  f2().Edit3.setText("06 15");
+  app().keyPress(f2().Edit11, Enter);
+  EXPECT_EQ(dialogs.texts().back(), "'06 15' is not a valid integer value.");
+  f2().Edit3.setText("0615");
+  files.failOn(tk::FileSystem::Op::Write, ENOSPC, "AGN_QSO");
+  app().keyPress(f2().Edit11, Enter);
+  EXPECT_EQ(dialogs.texts().back(), "Disk full.");
+  EXPECT_EQ(journal(), "");
+}
+
+TEST_F(JournalTest, NothingIsReadBeforeTheLogFolderIsKnown) {
+  generate();
+  for (auto& [op, path] : files.seen) EXPECT_NE(path, "/AGN_QSO.txt");
+  EXPECT_EQ(f2().Edit12.text(), "Edit12");
+}
+
+TEST_F(JournalTest, LineFeedsOfAForeignJournalLeaveItsLastLine) {
+  generate();
+  writeFile(journalPath(), "\rQ1BC7Tur1 0612 001\n\rQ1BCD7Tur1 0612 002");
+  band(0);
+  enterCall();
+  EXPECT_EQ(f2().Edit12.text(), "\rQ1BCD7Tur1 0612 002");
+  type("Q1BC\r");
+  EXPECT_FALSE(f2().Edit14.visible());
+}
+
+TEST(RepeatMatch, RecordsAreMatchedWhole) {
+  const std::string j = "\rQQ1BC7Tur1 0612 001\rQ1BC14Tur1 0613 002\rR1AA7 0830 003";
+  EXPECT_FALSE(journal::worked(j, "Q1BC", "7", "Tur1"));
+  EXPECT_TRUE(journal::worked(j, "QQ1BC", "7", "Tur1"));
+  EXPECT_TRUE(journal::worked(j, "Q1BC", "14", "Tur1"));
+  EXPECT_TRUE(journal::worked(j, "Q1BC", "14", ""));
+  EXPECT_FALSE(journal::worked(j, "Q1BC", "14", "Tur2"));
+  EXPECT_TRUE(journal::worked(j, "R1AA", "7", ""));
+  EXPECT_FALSE(journal::worked(j, "R1AA", "7", "Tur4"));
+  EXPECT_FALSE(journal::worked("Edit12", "Edit", "12", ""));
+  EXPECT_FALSE(journal::worked("", "", "7", ""));
+  EXPECT_EQ(journal::record("Q1BCD", "7", "Tur1", "0612", "001"), "\rQ1BCD7Tur1 0612 001");
+}
+
+}  // namespace
