@@ -2,7 +2,30 @@
 
 #include "app/program.h"
 #include "qso/qso_window.h"
+#include "station/station_window.h"
 #include "toolkit/application.h"
+
+tk::Text crlfLines(std::string_view text) {
+  tk::Text r;
+  r.reserve(text.size() + text.size() / 32);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      r += "\r\n";
+    } else if (c == '\n') {
+      r += "\r\n";
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+tk::Text withEndOfLog(const tk::Text& text) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') return text + "END-OF-LOG:\r\n";
+  return text + "\r\nEND-OF-LOG:";
+}
 
 TForm3::TForm3(Program& program)
     : tk::Form(program.app, "Form3"),
@@ -20,7 +43,7 @@ TForm3::TForm3(Program& program)
   Memo1.font = {13, true};
   Memo1.tabOrder = 0;
   Memo1.setText("Memo1");
-  Label1.geometry = {112, 352, 260, 20};
+  Label1.geometry = {112, 352, 0, 0};
   Label1.font = {16, true};
   Label1.caption = tk::fromUtf8("Не тяните с отправкой отчёта!");
   Image1.geometry = {408, 328, 65, 81};
@@ -29,20 +52,69 @@ TForm3::TForm3(Program& program)
   Button1.font = {11, true};
   Button1.caption = "Save new  text";
   Button1.tabOrder = 1;
-  Button3.geometry = {272, 424, 153, 33};
-  Button3.font = {11, true};
-  Button3.caption = tk::fromUtf8("Скрыть редактор");
-  Button3.tabOrder = 3;
   Button2.geometry = {472, 424, 201, 33};
   Button2.font = {13, true};
   Button2.caption = tk::fromUtf8("Сохранить отчёт и выйти");
   Button2.tabOrder = 2;
+  Button3.geometry = {272, 424, 153, 33};
+  Button3.font = {11, true};
+  Button3.caption = tk::fromUtf8("Скрыть редактор");
+  Button3.tabOrder = 3;
 
+  onActivate = [this] { FormActivate(); };
+  Button1.onClick = [this] { Button1Click(); };
   Button2.onClick = [this] { Button2Click(); };
   Button3.onClick = [this] { Button3Click(); };
 }
 
+tk::Text TForm3::reportPath() const {
+  return program_.Form1.Edit6.text() + "/" + program_.Form1.Edit1.text() + ".cbr";
+}
+
+void TForm3::FormActivate() {
+  tk::Text path = reportPath();
+  std::string bytes;
+  try {
+    tk::File file = app().files().read(path);
+    bytes = file.readAll();
+    file.close();
+  } catch (const tk::IoError& e) {
+    throw tk::Error("Cannot open file \"" + path + "\". " + tk::systemErrorText(e.err()));
+  }
+  // Every byte, NULs included: what follows a NUL must survive the next save.
+  Memo1.setText(crlfLines(bytes));
+}
+
+void TForm3::save(const tk::Text& text) {
+  tk::FileSystem& fs = app().files();
+  tk::Text path = reportPath();
+  // Written beside the report and renamed over it: a full disk can never
+  // leave a report cut short.
+  tk::Text temp = path + ".saving";
+  try {
+    tk::File file = fs.create(temp);
+    try {
+      file.write(text);
+      file.sync();
+      file.close();
+    } catch (const tk::IoError&) {
+      throw tk::Error("Stream write error");
+    }
+    fs.rename(temp, path);
+  } catch (const tk::IoError& e) {
+    fs.remove(temp);
+    throw tk::Error("Cannot create file \"" + path + "\". " + tk::systemErrorText(e.err()));
+  } catch (...) {
+    fs.remove(temp);
+    throw;
+  }
+}
+
+void TForm3::Button1Click() { save(Memo1.text()); }
+
 void TForm3::Button2Click() {
+  Memo1.setText(withEndOfLog(Memo1.text()));
+  save(Memo1.text());
   program_.Form2.Button4.click();
   close();
 }

@@ -2,6 +2,11 @@
 // The report editor: shows, corrects, saves and finishes the report file.
 #include "toolkit/form.h"
 
+// Every line break (CR LF, lone CR, lone LF) as CR LF.
+tk::Text crlfLines(std::string_view text);
+// The text with the closing "END-OF-LOG:" line added.
+tk::Text withEndOfLog(const tk::Text& text);
+
 class Program;
 
 class TForm3 : public tk::Form {
@@ -15,9 +20,15 @@ class TForm3 : public tk::Form {
   tk::Button& Button3;
   tk::Button& Button2;
 
+  void FormActivate();
+  void Button1Click();
   void Button2Click();
   void Button3Click();
 
  private:
+  tk::Text reportPath() const;
+  // Replaces the report with `text`; a failed save leaves the old report whole.
+  void save(const tk::Text& text);
+
   Program& program_;
 };

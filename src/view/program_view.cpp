@@ -83,6 +83,10 @@ FormWindow::FormWindow(ProgramView& view, tk::Form& form)
 }
 
 void FormWindow::sync() {
+  if (!form_.visible()) {
+    hide();
+    return;
+  }
   for (auto it = widgets_.begin(); it != widgets_.end(); ++it) {
     const tk::Control& c = *it.key();
     QWidget* w = it.value();
@@ -106,7 +110,7 @@ void FormWindow::sync() {
       w->setPalette(pal);
     }
   }
-  setVisible(form_.visible());
+  show();
 }
 
 bool FormWindow::event(QEvent* e) {

@@ -13,17 +13,22 @@ namespace {
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 
-// Memo text is CR LF in the model and LF in the widget.
+// Memo text is CR LF in the model and LF in the widget. A NUL byte shows as
+// the symbol for NUL and goes back to the file as NUL.
+constexpr char16_t kNulSymbol = 0x2400;
+
 QString memoToQt(const tk::Text& t) {
   QString s = toQt(t);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   s.replace(QChar('\r'), QChar('\n'));
+  s.replace(QChar(u'\0'), QChar(kNulSymbol));
   return s;
 }
 
 tk::Text memoFromQt(QString s) {
   s.replace(QChar(QChar::ParagraphSeparator), QChar('\n'));
   s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  s.replace(QChar(kNulSymbol), QChar(u'\0'));
   return fromQt(s);
 }
 

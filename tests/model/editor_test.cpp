@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "harness.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kHeader =
+    "START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\r"
+    "LOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\r"
+    "SOAPBOX:  5 W, wire antenna";
+const std::string kFirstQso = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
+
+std::string crlf(std::string s) {
+  std::string r;
+  for (char c : s) r += c == '\r' ? std::string("\r\n") : std::string(1, c);
+  return r;
+}
+
+class EditorTest : public ProgramTest {
+ protected:
+  void generate() {
+    start();
+    app().click(f1().Button1);
+    ASSERT_TRUE(dialogs.shown.empty());
+  }
+  std::string reportPath() { return logFolder("Q3AAA") + "/Q3AAA.cbr"; }
+  std::string report() { return readFile(reportPath()); }
+  void firstContact() {
+    type("q1bcd\r599\r5\rxyz\r599\r");
+    press(Enter);
+  }
+  void openEditor() { app().click(f2().Button2); }
+};
+
+TEST_F(EditorTest, LoneCrCrLfAndMixedFilesLoadAsTheSameLines) {
+  generate();
+  const std::string expected = "one\r\ntwo\r\n\r\nthree";
+  for (std::string file : {"one\rtwo\r\rthree", "one\r\ntwo\r\n\r\nthree", "one\ntwo\r\n\rthree", "one\r\ntwo\n\nthree"}) {
+    writeFile(reportPath(), file);
+    openEditor();
+    EXPECT_EQ(f3().Memo1.text(), expected);
+    app().click(f3().Button3);
+  }
+}
+
+TEST_F(EditorTest, FinishedExampleIsExactly295Bytes) {
+  generate();
+  firstContact();
+  openEditor();
+  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader + "\r" + kFirstQso));
+  app().click(f3().Button2);
+  EXPECT_EQ(report(), crlf(kHeader + "\r" + kFirstQso + "\rEND-OF-LOG:"));
+  EXPECT_EQ(report().size(), 295u);
+  EXPECT_TRUE(app().terminated());
+  EXPECT_FALSE(f2().visible());
+  EXPECT_FALSE(f3().visible());
+}
+
+TEST_F(EditorTest, EndOfLogEndingsFollowTheEndOfTheText) {
+  struct Case {
+    std::string memo, file;
+  } cases[] = {
+      {"QSO: a", "QSO: a\r\nEND-OF-LOG:"},
+      {"QSO: a\r\n", "QSO: a\r\nEND-OF-LOG:\r\n"},
+      {"", "END-OF-LOG:\r\n"},
+  };
+  for (const Case& c : cases) {
+    program.reset();
+    std::filesystem::remove_all(logFolder("Q3AAA"));
+    generate();
+    openEditor();
+    f3().Memo1.setText(c.memo);
+    app().click(f3().Button2);
+    EXPECT_EQ(report(), c.file);
+    EXPECT_TRUE(app().terminated());
+  }
+}
+
+TEST_F(EditorTest, ContactAfterASaveFollowsASingleCr) {
+  generate();
+  openEditor();
+  app().click(f3().Button1);
+  EXPECT_EQ(report(), crlf(kHeader));
+  app().click(f3().Button3);
+  EXPECT_EQ(focused(), &f2().Call);
+  firstContact();
+  EXPECT_EQ(report(), crlf(kHeader) + "\r" + kFirstQso);
+  // Loaded again, the lone CR is a line break like the others.
+  openEditor();
+  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader + "\r" + kFirstQso));
+}
+
+TEST_F(EditorTest, UnsavedEditIsReplacedWhenTheOperatorComesBackButASavedOneStays) {
+  generate();
+  openEditor();
+  f3().Memo1.setText(crlf(kHeader) + "\r\nSOAPBOX: typo");
+  app().activateByUser(f2());
+  app().activateByUser(f3());
+  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader));
+  f3().Memo1.setText(crlf(kHeader) + "\r\nSOAPBOX: kept");
+  app().click(f3().Button1);
+  app().activateByUser(f2());
+  app().activateByUser(f3());
+  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader) + "\r\nSOAPBOX: kept");
+}
+
+TEST_F(EditorTest, UnchangedFileLeavesTheCaretWhereItWas) {
+  generate();
+  openEditor();
+  f3().Memo1.setSelection(40, 3);
+  app().click(f3().Button3);
+  openEditor();
+  EXPECT_EQ(f3().Memo1.selStart(), 40);
+  EXPECT_EQ(f3().Memo1.selLength(), 3);
+}
+
+TEST_F(EditorTest, FailedLoadKeepsTheMemoAndIsReportedOnce) {
+  generate();
+  std::filesystem::remove(reportPath());
+  openEditor();
+  EXPECT_EQ(dialogs.texts(),
+            std::vector<std::string>{"Cannot open file \"" + reportPath() + "\". No such file or directory."});
+  EXPECT_EQ(f3().Memo1.text(), "Memo1");
+  EXPECT_TRUE(f3().visible());
+}
+
+TEST_F(EditorTest, FailedSaveLeavesBothWindowsTheEndLineAndTheOldReport) {
+  struct Case {
+    tk::FileSystem::Op op;
+    int err;
+    std::string message;
+  } cases[] = {
+      {tk::FileSystem::Op::Write, ENOSPC, "Stream write error."},
+      {tk::FileSystem::Op::Sync, EIO, "Stream write error."},
+      {tk::FileSystem::Op::Create, EACCES, "Cannot create file \"%s\". Permission denied."},
+      {tk::FileSystem::Op::Rename, EXDEV, "Cannot create file \"%s\". Invalid cross-device link."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    program.reset();
+    std::filesystem::remove_all(logFolder("Q3AAA"));
+    dialogs.shown.clear();
+    generate();
+    firstContact();
+    std::string before = report();
+    openEditor();
+    files.failOn(c.op, c.err);
+    app().click(f3().Button2);
+    std::string message = c.message;
+    if (auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, reportPath());
+    EXPECT_EQ(dialogs.texts().back(), message);
+    EXPECT_EQ(report(), before);
+    EXPECT_TRUE(f2().visible());
+    EXPECT_TRUE(f3().visible());
+    EXPECT_FALSE(app().terminated());
+    EXPECT_TRUE(f3().Memo1.text().ends_with("\r\nEND-OF-LOG:"));
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(logFolder("Q3AAA")), {}), 2);
+  }
+}
+
+TEST_F(EditorTest, TextAfterANulByteSurvivesASave) {
+  generate();
+  std::string withNul = kHeader + "\r" + std::string("QSO: a\0b", 8) + "\rQSO: c";
+  writeFile(reportPath(), withNul);
+  openEditor();
+  EXPECT_EQ(f3().Memo1.text(), crlf(withNul));
+  app().click(f3().Button1);
+  EXPECT_EQ(report(), crlf(withNul));
+}
+
+TEST(EditorText, LineBreaksBecomeCrLf) {
+  EXPECT_EQ(crlfLines("a\rb\nc\r\nd\n\re\r"), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
+  EXPECT_EQ(crlfLines(""), "");
+  EXPECT_EQ(withEndOfLog("x\r\n"), "x\r\nEND-OF-LOG:\r\n");
+}
+
+}  // namespace
