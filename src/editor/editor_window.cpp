@@ -67,12 +67,8 @@ TForm3::TForm3(Program& program)
   Button3.onClick = [this] { Button3Click(); };
 }
 
-tk::Text TForm3::reportPath() const {
-  return program_.Form1.Edit6.text() + "/" + program_.Form1.Edit1.text() + ".cbr";
-}
-
 void TForm3::FormActivate() {
-  tk::Text path = reportPath();
+  tk::Text path = program_.Form1.reportPath();
   std::string bytes;
   try {
     tk::File file = app().files().read(path);
@@ -87,7 +83,7 @@ void TForm3::FormActivate() {
 
 void TForm3::save(const tk::Text& text) {
   tk::FileSystem& fs = app().files();
-  tk::Text path = reportPath();
+  tk::Text path = program_.Form1.reportPath();
   // Written beside the report and renamed over it: a full disk can never
   // leave a report cut short.
   tk::Text temp = path + ".saving";

@@ -26,7 +26,6 @@ class TForm3 : public tk::Form {
   void Button3Click();
 
  private:
-  tk::Text reportPath() const;
   // Replaces the report with `text`; a failed save leaves the old report whole.
   void save(const tk::Text& text);
 

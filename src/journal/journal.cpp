@@ -5,13 +5,7 @@
 #include "qso/qso_window.h"
 #include "station/station_window.h"
 #include "toolkit/application.h"
-
-namespace {
-constexpr char kEnter = 13;
-constexpr char kSpace = 32;
-}  // namespace
-
-tk::Text TForm2::journalPath() const { return program_.Form1.Edit6.text() + "/" + journal::kFileName; }
+#include "toolkit/keys.h"
 
 void TForm2::CallEnter() {
   Edit14.setText("");
@@ -19,7 +13,7 @@ void TForm2::CallEnter() {
   // Before "Generate " has stored the log folder there is no journal yet.
   if (program_.Form1.Edit6.text().empty()) return;
   tk::FileSystem& fs = app().files();
-  tk::Text path = journalPath();
+  tk::Text path = program_.Form1.journalPath();
   if (!fs.exists(path)) return;
   tk::File file = fs.read(path);
   std::string text = file.readAll();
@@ -35,16 +29,16 @@ void TForm2::repeatCheck(char key, const tk::Text& band, const tk::Text& tour) {
   Edit13.setText(call + tk::trim(band) + tk::trim(tour));
   if (!journal::worked(Edit12.text(), call, tk::trim(band), tk::trim(tour))) return;
   Edit14.setVisible(true);
-  Edit14.setText(tk::fromUtf8(key == kEnter ? "Agn QSO(Повтор)" : "(Agn QSO(Повтор))"));
+  Edit14.setText(tk::fromUtf8(key == tk::kEnter ? "Agn QSO(Повтор)" : "(Agn QSO(Повтор))"));
 }
 
 void TForm2::appendJournalRecord() {
   tk::Text band = bandToken();
   tk::Text tour = tourLabel();
-  app().files().appendDurably(journalPath(),
+  app().files().appendDurably(program_.Form1.journalPath(),
                               journal::record(tk::trim(Call.text()), band, tour, Edit3.text(), Edit9.text()));
 }
 
 void TForm2::Edit11KeyPress(char& key) {
-  if (key == kEnter || key == kSpace) appendJournalRecord();
+  if (key == tk::kEnter || key == tk::kSpace) appendJournalRecord();
 }

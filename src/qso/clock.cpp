@@ -5,11 +5,7 @@
 #include "qso/exchange.h"
 #include "qso/qso_window.h"
 #include "toolkit/application.h"
-
-namespace {
-constexpr char kEnter = 13;
-constexpr char kSpace = 32;
-}  // namespace
+#include "toolkit/keys.h"
 
 void TForm2::showUt() {
   int offset = 0;
@@ -40,7 +36,7 @@ void TForm2::FormActivate() {
 }
 
 void TForm2::Edit1KeyPress(char& key) {
-  if (key == kEnter) Call.setFocus();
+  if (key == tk::kEnter) Call.setFocus();
   if ((key < '0' || key > '9') && key != '-') key = 0;
 }
 
@@ -49,7 +45,7 @@ void TForm2::Edit1Enter() { Timer1.enabled = false; }
 void TForm2::Edit1Exit() { Timer1.enabled = true; }
 
 void TForm2::Edit3KeyPress(char& key) {
-  if (key == kEnter || key == kSpace) Call.setFocus();
+  if (key == tk::kEnter || key == tk::kSpace) Call.setFocus();
 }
 
 void TForm2::Button3Click() {

@@ -4,12 +4,10 @@
 #include "qso/qso_window.h"
 #include "station/station_window.h"
 #include "toolkit/application.h"
+#include "toolkit/keys.h"
 
 namespace {
-constexpr char kEnter = 13;
-constexpr char kSpace = 32;
-
-bool endsField(char key) { return key == kEnter || key == kSpace; }
+bool endsField(char key) { return key == tk::kEnter || key == tk::kSpace; }
 
 void trimBox(tk::Edit& box) { box.setText(tk::trim(box.text())); }
 }  // namespace
@@ -89,7 +87,7 @@ void TForm2::Button1Click() {
   if (Edit11.text().empty()) return;
   Edit10.setText(qso::SuffixOf(Call.text()));
   // The contact is on disk before the fields are cleared.
-  app().files().appendDurably(reportPath(), "\r" + Edit11.text());
+  app().files().appendDurably(program_.Form1.reportPath(), "\r" + Edit11.text());
   for (tk::Edit* box : {&Call, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit11, &Edit14}) box->setText("");
   Edit14.setVisible(false);
   Call.setFocus();

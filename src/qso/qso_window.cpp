@@ -116,10 +116,6 @@ TForm2::TForm2(Program& program)
   Button4.onClick = [this] { Button4Click(); };
 }
 
-tk::Text TForm2::reportPath() const {
-  return program_.Form1.Edit6.text() + "/" + program_.Form1.Edit1.text() + ".cbr";
-}
-
 void TForm2::Button2Click() { program_.Form3.show(); }
 
 void TForm2::Button4Click() { close(); }

@@ -89,9 +89,6 @@ class TForm2 : public tk::Form {
  private:
   // UT from the local time and the offset box.
   void showUt();
-  // Paths of the report file and of the repeat journal.
-  tk::Text reportPath() const;
-  tk::Text journalPath() const;
 
   Program& program_;
   // The offset of the last tick whose offset box held a whole number.

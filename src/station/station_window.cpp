@@ -4,11 +4,9 @@
 #include "journal/repeat.h"
 #include "qso/qso_window.h"
 #include "toolkit/application.h"
+#include "toolkit/keys.h"
 
 namespace {
-
-constexpr char kEnter = 13;
-constexpr char kSpace = 32;
 
 void place(tk::Control& c, int left, int top, int width, int height, int tab = -1) {
   c.geometry = {left, top, width, height};
@@ -88,27 +86,27 @@ TForm1::TForm1(Program& program)
 }
 
 void TForm1::Edit1KeyPress(char& key) {
-  if (key == kEnter) Edit3.setFocus();
+  if (key == tk::kEnter) Edit3.setFocus();
 }
 
 void TForm1::Edit3KeyPress(char& key) {
-  if (key == kEnter) Edit2.setFocus();
+  if (key == tk::kEnter) Edit2.setFocus();
 }
 
 void TForm1::Edit2KeyPress(char& key) {
-  if (key == kEnter) Edit7.setFocus();
+  if (key == tk::kEnter) Edit7.setFocus();
 }
 
 void TForm1::Edit7KeyPress(char& key) {
-  if (key == kEnter) Edit8.setFocus();
+  if (key == tk::kEnter) Edit8.setFocus();
 }
 
 void TForm1::Edit8KeyPress(char& key) {
-  if (key == kEnter) Edit4.setFocus();
+  if (key == tk::kEnter) Edit4.setFocus();
 }
 
 void TForm1::Edit4KeyPress(char& key) {
-  if (key == kEnter || key == kSpace) Button1.setFocus();
+  if (key == tk::kEnter || key == tk::kSpace) Button1.setFocus();
 }
 
 void TForm1::Button1KeyPress(char& key) {
@@ -156,9 +154,9 @@ void TForm1::Button1Click() {
   Edit1.setText(tk::trim(Edit1.text()));
 
   tk::FileSystem& fs = app().files();
-  fs.create(Edit6.text() + "/" + journal::kFileName).close();
+  fs.create(journalPath()).close();
 
-  tk::File report = fs.create(Edit6.text() + "/" + Edit1.text() + ".cbr");
+  tk::File report = fs.create(reportPath());
   report.write(reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text()));
   report.sync();
   report.close();
@@ -166,3 +164,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() { close(); }
+
+tk::Text TForm1::reportPath() const { return Edit6.text() + "/" + Edit1.text() + ".cbr"; }
+
+tk::Text TForm1::journalPath() const { return Edit6.text() + "/" + journal::kFileName; }

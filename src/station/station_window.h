@@ -42,6 +42,10 @@ class TForm1 : public tk::Form {
   void Button1Click();
   void Button2Click();
 
+  // The report file and the repeat journal in the log folder.
+  tk::Text reportPath() const;
+  tk::Text journalPath() const;
+
  private:
   // Folder in which log folders are made.
   tk::Text logRoot();

@@ -5,14 +5,9 @@
 #include "toolkit/application.h"
 #include "toolkit/errors.h"
 #include "toolkit/form.h"
+#include "toolkit/keys.h"
 
 namespace tk {
-
-namespace {
-constexpr char kEnter = 13;
-constexpr char kSpace = 32;
-constexpr char kBackspace = 8;
-}  // namespace
 
 Control::Control(Form& form, std::string name, Kind kind) : form_(form), name_(std::move(name)), kind_(kind) {}
 
@@ -33,7 +28,7 @@ void Button::click() {
 }
 
 void Button::deliver(char ch) {
-  if (ch == kEnter || ch == kSpace) click();
+  if (ch == tk::kEnter || ch == tk::kSpace) click();
 }
 
 void Edit::setText(const Text& t) {
@@ -58,7 +53,7 @@ void Edit::deliver(char ch) {
   if (readOnly) return;
   auto start = static_cast<size_t>(selStart_);
   auto length = static_cast<size_t>(selLength_);
-  if (ch == kBackspace) {
+  if (ch == tk::kBackspace) {
     if (length == 0) {
       if (start == 0) return;
       // A CR LF pair goes as one line break.
@@ -71,7 +66,7 @@ void Edit::deliver(char ch) {
     return;
   }
   std::string insert;
-  if (ch == kEnter) {
+  if (ch == tk::kEnter) {
     if (kind() != Kind::Memo) return;
     insert = "\r\n";
   } else if (static_cast<unsigned char>(ch) < 32) {

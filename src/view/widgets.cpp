@@ -5,13 +5,11 @@
 
 #include "toolkit/application.h"
 #include "view/program_view.h"
+#include "toolkit/keys.h"
 
 namespace view {
 
 namespace {
-
-constexpr char kEnter = 13;
-constexpr char kBackspace = 8;
 
 // Memo text is CR LF in the model and LF in the widget. A NUL byte shows as
 // the symbol for NUL and goes back to the file as NUL.
@@ -76,9 +74,9 @@ std::string typedChars(const QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return std::string(1, kEnter);
+      return std::string(1, tk::kEnter);
     case Qt::Key_Backspace:
-      return std::string(1, kBackspace);
+      return std::string(1, tk::kBackspace);
     default:
       break;
   }

@@ -6,14 +6,7 @@ using namespace testing_support;
 
 namespace {
 
-class ShellTest : public ProgramTest {
- protected:
-  void generate() {
-    start();
-    app().click(f1().Button1);
-    ASSERT_TRUE(dialogs.shown.empty());
-  }
-};
+class ShellTest : public ProgramTest {};
 
 TEST_F(ShellTest, WindowsAreCreatedInOrderWithTheirCaptions) {
   start();

@@ -8,10 +8,6 @@ using namespace testing_support;
 
 namespace {
 
-const std::string kHeader =
-    "START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\r"
-    "LOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\r"
-    "SOAPBOX:  5 W, wire antenna";
 const std::string kFirstQso = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
 
 std::string crlf(std::string s) {
@@ -22,13 +18,6 @@ std::string crlf(std::string s) {
 
 class EditorTest : public ProgramTest {
  protected:
-  void generate() {
-    start();
-    app().click(f1().Button1);
-    ASSERT_TRUE(dialogs.shown.empty());
-  }
-  std::string reportPath() { return logFolder("Q3AAA") + "/Q3AAA.cbr"; }
-  std::string report() { return readFile(reportPath()); }
   void firstContact() {
     type("q1bcd\r599\r5\rxyz\r599\r");
     press(Enter);
@@ -51,9 +40,9 @@ TEST_F(EditorTest, FinishedExampleIsExactly295Bytes) {
   generate();
   firstContact();
   openEditor();
-  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader + "\r" + kFirstQso));
+  EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader + "\r" + kFirstQso));
   app().click(f3().Button2);
-  EXPECT_EQ(report(), crlf(kHeader + "\r" + kFirstQso + "\rEND-OF-LOG:"));
+  EXPECT_EQ(report(), crlf(kExampleHeader + "\r" + kFirstQso + "\rEND-OF-LOG:"));
   EXPECT_EQ(report().size(), 295u);
   EXPECT_TRUE(app().terminated());
   EXPECT_FALSE(f2().visible());
@@ -84,28 +73,28 @@ TEST_F(EditorTest, ContactAfterASaveFollowsASingleCr) {
   generate();
   openEditor();
   app().click(f3().Button1);
-  EXPECT_EQ(report(), crlf(kHeader));
+  EXPECT_EQ(report(), crlf(kExampleHeader));
   app().click(f3().Button3);
   EXPECT_EQ(focused(), &f2().Call);
   firstContact();
-  EXPECT_EQ(report(), crlf(kHeader) + "\r" + kFirstQso);
+  EXPECT_EQ(report(), crlf(kExampleHeader) + "\r" + kFirstQso);
   // Loaded again, the lone CR is a line break like the others.
   openEditor();
-  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader + "\r" + kFirstQso));
+  EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader + "\r" + kFirstQso));
 }
 
 TEST_F(EditorTest, UnsavedEditIsReplacedWhenTheOperatorComesBackButASavedOneStays) {
   generate();
   openEditor();
-  f3().Memo1.setText(crlf(kHeader) + "\r\nSOAPBOX: typo");
+  f3().Memo1.setText(crlf(kExampleHeader) + "\r\nSOAPBOX: typo");
   app().activateByUser(f2());
   app().activateByUser(f3());
-  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader));
-  f3().Memo1.setText(crlf(kHeader) + "\r\nSOAPBOX: kept");
+  EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader));
+  f3().Memo1.setText(crlf(kExampleHeader) + "\r\nSOAPBOX: kept");
   app().click(f3().Button1);
   app().activateByUser(f2());
   app().activateByUser(f3());
-  EXPECT_EQ(f3().Memo1.text(), crlf(kHeader) + "\r\nSOAPBOX: kept");
+  EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader) + "\r\nSOAPBOX: kept");
 }
 
 TEST_F(EditorTest, UnchangedFileLeavesTheCaretWhereItWas) {
@@ -165,7 +154,7 @@ TEST_F(EditorTest, FailedSaveLeavesBothWindowsTheEndLineAndTheOldReport) {
 
 TEST_F(EditorTest, TextAfterANulByteSurvivesASave) {
   generate();
-  std::string withNul = kHeader + "\r" + std::string("QSO: a\0b", 8) + "\rQSO: c";
+  std::string withNul = kExampleHeader + "\r" + std::string("QSO: a\0b", 8) + "\rQSO: c";
   writeFile(reportPath(), withNul);
   openEditor();
   EXPECT_EQ(f3().Memo1.text(), crlf(withNul));

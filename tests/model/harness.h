@@ -12,6 +12,12 @@
 
 namespace testing_support {
 
+// The report header of the default station data.
+inline const std::string kExampleHeader =
+    "START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\r"
+    "LOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\r"
+    "SOAPBOX:  5 W, wire antenna";
+
 class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() : dir(makeTempDir()), platform(dir) {}
@@ -24,6 +30,15 @@ class ProgramTest : public ::testing::Test {
     program = std::make_unique<Program>(tk::Services{dialogs, clock, files, platform});
     return *program;
   }
+  // "Generate " with the default station data; the clock says 10:12 local,
+  // so with the offset 4 the UT is 0612, in the first tour.
+  void generate() {
+    start();
+    app().click(f1().Button1);
+    ASSERT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text;
+  }
+  std::string reportPath() { return logFolder("Q3AAA") + "/Q3AAA.cbr"; }
+  std::string report() { return readFile(reportPath()); }
   Program& p() { return *program; }
   tk::Application& app() { return program->app; }
   TForm1& f1() { return program->Form1; }

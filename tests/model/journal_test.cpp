@@ -13,11 +13,6 @@ const std::string kExampleJournal = "\rQ1BCD7Tur1 0612 001\rQ1BC7Tur1 0615 002\r
 
 class JournalTest : public ProgramTest {
  protected:
-  void generate() {
-    start();
-    app().click(f1().Button1);
-    ASSERT_TRUE(dialogs.shown.empty());
-  }
   std::string journalPath() { return logFolder("Q3AAA") + "/AGN_QSO.txt"; }
   std::string journal() { return readFile(journalPath()); }
   // Sets the local time (offset 4) and lets the clock tick.

@@ -9,22 +9,8 @@ using namespace testing_support;
 
 namespace {
 
-const std::string kHeader =
-    "START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\r"
-    "LOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\r"
-    "SOAPBOX:  5 W, wire antenna";
-
 class QsoTest : public ProgramTest {
  protected:
-  // Local 10:12 with the default offset 4: UT 0612, the first tour.
-  void generate() {
-    start();
-    app().click(f1().Button1);
-    ASSERT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text;
-    ASSERT_EQ(focused(), &f2().Call);
-  }
-  std::string reportPath() { return logFolder("Q3AAA") + "/Q3AAA.cbr"; }
-  std::string report() { return readFile(reportPath()); }
   void tick() { app().tick(f2().Timer1); }
   // One contact typed as an operator does, closed on the record button.
   void contact(const std::string& call, const std::string& rst = "599", const std::string& nr = "5",
@@ -75,6 +61,7 @@ TEST_F(QsoTest, OffsetThatIsNoWholeNumberKeepsTheLastGoodOneSilently) {
 
 TEST_F(QsoTest, ActivationFillsUtAtOnceDateAndFocusesCall) {
   generate();
+  EXPECT_EQ(focused(), &f2().Call);
   EXPECT_EQ(f2().Edit3.text(), "0612");
   EXPECT_EQ(f2().Edit2.text(), "2012-03-04");
   EXPECT_TRUE(f2().Timer1.enabled);
@@ -225,7 +212,7 @@ TEST_F(QsoTest, ReceivedNumberIsCompletedWithLeadingZeros) {
 TEST_F(QsoTest, FirstContactOfTheExampleMakesA273ByteReport) {
   generate();
   contact("q1bcd");
-  std::string expected = kHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
+  std::string expected = kExampleHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
   EXPECT_EQ(report(), expected);
   EXPECT_EQ(report().size(), 273u);
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Band?"});
@@ -244,7 +231,7 @@ TEST_F(QsoTest, TwelveContactsCarryTheSuffixChainAndTheSerialNumbers) {
   generate();
   const std::vector<std::string> calls = {"q1ab",  "q2bcd", "qq/q3ef", "q4gh/p", "q5ijk", "q6lm",
                                           "q7nop", "q8qr",  "q9st",    "q0uvw",  "q1xy",  "q2zab"};
-  std::string expected = kHeader;
+  std::string expected = kExampleHeader;
   std::string sentSuffix = "QRP";
   for (size_t i = 0; i < calls.size(); ++i) {
     contact(calls[i]);
@@ -302,7 +289,7 @@ TEST_F(QsoTest, FailedWriteOrFlushLeavesTheReportAsItWasAndTheContactReady) {
     files.failOn(c.op, c.err, ".cbr");
     press(Enter);
     EXPECT_EQ(dialogs.texts().back(), c.message);
-    EXPECT_EQ(report(), kHeader);
+    EXPECT_EQ(report(), kExampleHeader);
     EXPECT_EQ(f2().Call.text(), "Q1BCD");
     EXPECT_EQ(f2().Edit9.text(), "001");
     press(Enter);
@@ -331,7 +318,7 @@ TEST_F(QsoTest, KeyInTheSentSuffixShowsTheRecordButtonButAnEmptyLineRecordsNothi
   EXPECT_TRUE(f2().Button1.visible());
   EXPECT_EQ(f2().Edit10.text(), "QRPX");
   app().click(f2().Button1);
-  EXPECT_EQ(report(), kHeader);
+  EXPECT_EQ(report(), kExampleHeader);
   EXPECT_EQ(f2().Edit9.text(), "001");
   EXPECT_EQ(f2().Edit10.text(), "QRPX");
   EXPECT_TRUE(f2().Button1.visible());

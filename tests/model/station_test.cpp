@@ -8,11 +8,6 @@ using namespace testing_support;
 
 namespace {
 
-const std::string kExampleHeader =
-    "START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\r"
-    "LOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\r"
-    "SOAPBOX:  5 W, wire antenna";
-
 class StationTest : public ProgramTest {};
 
 TEST_F(StationTest, StartShowsOnlyTheStationWindowWithCallsignFocused) {
@@ -120,7 +115,7 @@ TEST_F(StationTest, AnExistingEmptyFolderIsUsed) {
   start();
   app().click(f1().Button1);
   EXPECT_EQ(f1().Edit6.text(), logFolder("Q3AAA"));
-  EXPECT_EQ(readFile(logFolder("Q3AAA") + "/Q3AAA.cbr"), kExampleHeader);
+  EXPECT_EQ(report(), kExampleHeader);
 }
 
 TEST_F(StationTest, UnwritableProgramFolderFallsBackToDocuments) {
@@ -189,7 +184,7 @@ TEST_F(StationTest, EnterChainFollowsTheStationData) {
   // Enter on the focused button presses it.
   press(Enter);
   EXPECT_TRUE(f2().visible());
-  EXPECT_EQ(readFile(logFolder("Q3AAA") + "/Q3AAA.cbr"), kExampleHeader);
+  EXPECT_EQ(report(), kExampleHeader);
 }
 
 TEST_F(StationTest, SpaceInTheSecondSoapboxBoxReplacesItsTextAndGoesToGenerate) {
@@ -204,8 +199,7 @@ TEST_F(StationTest, SpaceInTheSecondSoapboxBoxReplacesItsTextAndGoesToGenerate) 
   EXPECT_FALSE(f2().visible());
   press(Space);
   EXPECT_TRUE(f2().visible());
-  std::string report = readFile(logFolder("Q3AAA") + "/Q3AAA.cbr");
-  EXPECT_TRUE(report.ends_with("\rSOAPBOX:  E-mail: none\rSOAPBOX:  ")) << report;
+  EXPECT_TRUE(report().ends_with("\rSOAPBOX:  E-mail: none\rSOAPBOX:  ")) << report();
 }
 
 TEST_F(StationTest, CyrillicLetterOnGenerateIsDiscardedAndSwitchesTheLayout) {

@@ -1,0 +1,10 @@
+#pragma once
+// Character codes of the keys the handlers look at.
+
+namespace tk {
+
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+constexpr char kSpace = 32;
+
+}  // namespace tk
