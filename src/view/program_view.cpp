@@ -123,6 +123,12 @@ bool FormWindow::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+bool FormWindow::focusNextPrevChild(bool next) {
+  // Tab follows the model's tab order, which runs the entry handlers.
+  view_.app().tab(!next);
+  return true;
+}
+
 void FormWindow::closeEvent(QCloseEvent* e) {
   // The model decides what a close does; it hides or ends on its own.
   e->ignore();

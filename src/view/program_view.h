@@ -51,6 +51,7 @@ class FormWindow : public QWidget {
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   ProgramView& view_;

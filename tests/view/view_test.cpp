@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -58,6 +59,16 @@ TEST_F(ViewTest, KeysTypedIntoTheWidgetReachTheModel) {
   EXPECT_EQ(focused(), &f1().Edit3);
 }
 
+TEST_F(ViewTest, TabFollowsTheModelsTabOrder) {
+  auto* call = widget<QLineEdit>(f1().Edit1);
+  QTest::keyClick(call, Qt::Key_Tab);
+  EXPECT_EQ(focused(), &f1().Edit2);
+  QTest::keyClick(widget<QLineEdit>(f1().Edit2), Qt::Key_Tab);
+  EXPECT_EQ(focused(), &f1().Button1);
+  QTest::keyClick(widget<QPushButton>(f1().Button1), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(focused(), &f1().Edit2);
+}
+
 TEST_F(ViewTest, ModelChangesShowInTheWidgets) {
   f1().Edit2.setText("Changed");
   view->sync();
@@ -79,6 +90,19 @@ TEST_F(ViewTest, GenerateFromTheKeyboardShowsTheQsoWindow) {
   EXPECT_TRUE(f2().visible());
   EXPECT_TRUE(view->window(&f2())->isVisible());
   EXPECT_FALSE(view->window(&f1())->isVisible());
+}
+
+TEST_F(ViewTest, MemoShowsTheReportLinesAndCopiesEditsBack) {
+  app().click(f1().Button1);
+  writeFile(reportPath(), std::string("QSO: a\rQSO: b\0c", 15));
+  app().click(f2().Button2);
+  auto* memo = widget<QPlainTextEdit>(f3().Memo1);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->toPlainText(), QString("QSO: a\nQSO: b") + QChar(0x2400) + "c");
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, "END");
+  EXPECT_EQ(f3().Memo1.text(), std::string("QSO: a\r\nQSO: b\0c\r\nEND", 21));
 }
 
 TEST_F(ViewTest, CloseRequestTakesTheModelPath) {
