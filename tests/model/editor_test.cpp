@@ -58,9 +58,7 @@ TEST_F(EditorTest, EndOfLogEndingsFollowTheEndOfTheText) {
       {"", "END-OF-LOG:\r\n"},
   };
   for (const Case& c : cases) {
-    program.reset();
-    std::filesystem::remove_all(logFolder("Q3AAA"));
-    generate();
+    regenerate();
     openEditor();
     f3().Memo1.setText(c.memo);
     app().click(f3().Button2);
@@ -130,10 +128,7 @@ TEST_F(EditorTest, FailedSaveLeavesBothWindowsTheEndLineAndTheOldReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    program.reset();
-    std::filesystem::remove_all(logFolder("Q3AAA"));
-    dialogs.shown.clear();
-    generate();
+    regenerate();
     firstContact();
     std::string before = report();
     openEditor();

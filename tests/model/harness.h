@@ -37,6 +37,13 @@ class ProgramTest : public ::testing::Test {
     app().click(f1().Button1);
     ASSERT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text;
   }
+  // A fresh program and log for the next case of a table.
+  void regenerate() {
+    program.reset();
+    std::filesystem::remove_all(logFolder("Q3AAA"));
+    dialogs.shown.clear();
+    generate();
+  }
   std::string reportPath() { return logFolder("Q3AAA") + "/Q3AAA.cbr"; }
   std::string report() { return readFile(reportPath()); }
   Program& p() { return *program; }

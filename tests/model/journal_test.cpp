@@ -80,10 +80,7 @@ TEST_F(JournalTest, RepeatCheckMatchesWholeRecordsOfTheSameBandAndTour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call + " key " + std::to_string(c.key) + " at " + std::to_string(c.hour) + ":" +
                  std::to_string(c.minute));
-    program.reset();
-    std::filesystem::remove_all(logFolder("Q3AAA"));
-    dialogs.shown.clear();
-    generate();
+    regenerate();
     writeFile(journalPath(), c.journal);
     band(c.band);
     at(c.hour, c.minute);

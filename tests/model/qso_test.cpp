@@ -281,10 +281,7 @@ TEST_F(QsoTest, FailedWriteOrFlushLeavesTheReportAsItWasAndTheContactReady) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    program.reset();
-    std::filesystem::remove_all(logFolder("Q3AAA"));
-    dialogs.shown.clear();
-    generate();
+    regenerate();
     type("q1bcd\r599\r5\rxyz\r599\r");
     files.failOn(c.op, c.err, ".cbr");
     press(Enter);
