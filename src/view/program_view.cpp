@@ -124,8 +124,10 @@ bool FormWindow::event(QEvent* e) {
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {
-  // Tab follows the model's tab order, which runs the entry handlers.
-  view_.app().tab(!next);
+  // Tab follows the model's tab order, which runs the entry handlers. Qt also
+  // asks here when the view hides the focused widget; the model has already
+  // decided where the focus goes then.
+  if (!view_.syncing()) view_.app().tab(!next);
   return true;
 }
 

@@ -14,6 +14,7 @@ Q3="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 003 BC     Q1BCD         599 009 
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o 'srgb([0-9,]*)' | tr -d 'srgb()'; }
 # The repeat indicator's box, in screen coordinates (window at 109,71).
 indicator_colour() { pixel $((109 + 176 + 160)) $((71 + 170 + 12)); }
+indicator_shown() { [ "$(indicator_colour)" = "192,220,192" ]; }
 
 start_program
 keys Return Return Return Return Return Return Return
@@ -50,16 +51,18 @@ type_text "abc"; keys Return
 type_text "599"; keys Return
 keys Return
 
-[ "$(indicator_colour)" != "192,220,192" ] || fail "repeat indicator shown too early"
+expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"
+indicator_shown && fail "repeat indicator shown too early"
 type_text "q1bcd"; keys Return
+eventually indicator_shown || fail "repeat indicator not shown: $(indicator_colour)"
 screenshot qso_repeat
-[ "$(indicator_colour)" = "192,220,192" ] || fail "repeat indicator not shown: $(indicator_colour)"
 type_text "599"; keys Return
 type_text "9"; keys Return
 type_text "abc"; keys Return
 type_text "599"; keys Return
 keys Return
-[ "$(indicator_colour)" != "192,220,192" ] || fail "repeat indicator still shown after recording"
+expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"$'\r'"$Q3"
+indicator_shown && fail "repeat indicator still shown after recording"
 
 folder=$(log_folder Q3AAA)
 expect_bytes "$folder/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"$'\r'"$Q3"

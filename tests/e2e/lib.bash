@@ -22,6 +22,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  import -window root "$OUT/failure-$(basename "$0" .sh).png" 2>/dev/null || true
   exit 1
 }
 
@@ -79,10 +80,22 @@ log_folder() {
   echo "$found"
 }
 
+# Runs a check until it holds, for up to five seconds: the program answers
+# keys at its own pace.
+eventually() {
+  for _ in $(seq 50); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+same_bytes() { [ -f "$1" ] && cmp -s "$1" <(printf '%s' "$2"); }
+
 expect_bytes() {
   local file=$1 expected=$2
-  [ -f "$file" ] || fail "missing $file"
-  if ! cmp -s "$file" <(printf '%s' "$expected"); then
+  if ! eventually same_bytes "$file" "$expected"; then
+    [ -f "$file" ] || fail "missing $file"
     echo "expected:" >&2; printf '%s' "$expected" | od -c | tail -5 >&2
     echo "actual:" >&2; od -c "$file" | tail -5 >&2
     fail "$file differs"

@@ -105,6 +105,25 @@ TEST_F(ViewTest, MemoShowsTheReportLinesAndCopiesEditsBack) {
   EXPECT_EQ(f3().Memo1.text(), std::string("QSO: a\r\nQSO: b\0c\r\nEND", 21));
 }
 
+TEST_F(ViewTest, AContactTypedIntoTheWidgetsIsRecordedAndTheNextOneStartsInCall) {
+  app().click(f1().Button1);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view->window(&f2())));
+  app().selectItem(f2().ListBox1, 1);
+  for (char key : std::string("q1bcd\r599\r5\rxyz\r599\r\r")) {
+    QWidget* target = view->widget(focused());
+    ASSERT_NE(target, nullptr);
+    if (key == '\r')
+      QTest::keyClick(target, Qt::Key_Return);
+    else
+      QTest::keyClick(target, key);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(report(), kExampleHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ");
+  // Hiding the focused record button must not move the focus on.
+  EXPECT_EQ(focused(), &f2().Call);
+  EXPECT_FALSE(widget<QPushButton>(f2().Button1)->isVisibleTo(view->window(&f2())));
+}
+
 TEST_F(ViewTest, CloseRequestTakesTheModelPath) {
   app().click(f1().Button1);
   view->window(&f2())->close();
