@@ -71,9 +71,7 @@ void TForm3::FormActivate() {
   tk::Text path = program_.Form1.reportPath();
   std::string bytes;
   try {
-    tk::File file = app().files().read(path);
-    bytes = file.readAll();
-    file.close();
+    bytes = app().files().readAll(path);
   } catch (const tk::IoError& e) {
     throw tk::Error("Cannot open file \"" + path + "\". " + tk::systemErrorText(e.err()));
   }

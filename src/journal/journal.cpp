@@ -15,9 +15,7 @@ void TForm2::CallEnter() {
   tk::FileSystem& fs = app().files();
   tk::Text path = program_.Form1.journalPath();
   if (!fs.exists(path)) return;
-  tk::File file = fs.read(path);
-  std::string text = file.readAll();
-  file.close();
+  std::string text = fs.readAll(path);
   // Records keep their CR separators; a foreign LF line end leaves the last line.
   size_t lf = text.rfind('\n');
   if (lf != std::string::npos) text.erase(0, lf + 1);
@@ -40,5 +38,5 @@ void TForm2::appendJournalRecord() {
 }
 
 void TForm2::Edit11KeyPress(char& key) {
-  if (key == tk::kEnter || key == tk::kSpace) appendJournalRecord();
+  if (tk::endsField(key)) appendJournalRecord();
 }

@@ -45,7 +45,7 @@ void TForm2::Edit1Enter() { Timer1.enabled = false; }
 void TForm2::Edit1Exit() { Timer1.enabled = true; }
 
 void TForm2::Edit3KeyPress(char& key) {
-  if (key == tk::kEnter || key == tk::kSpace) Call.setFocus();
+  if (tk::endsField(key)) Call.setFocus();
 }
 
 void TForm2::Button3Click() {

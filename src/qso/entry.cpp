@@ -7,8 +7,6 @@
 #include "toolkit/keys.h"
 
 namespace {
-bool endsField(char key) { return key == tk::kEnter || key == tk::kSpace; }
-
 void trimBox(tk::Edit& box) { box.setText(tk::trim(box.text())); }
 }  // namespace
 
@@ -20,7 +18,7 @@ void TForm2::CallKeyPress(char& key) {
   }
   tk::Text band = bandToken();
   tk::Text tour = tourLabel();
-  if (!endsField(key)) return;
+  if (!tk::endsField(key)) return;
   Call.setText(tk::upperAscii(Call.text()));
   repeatCheck(key, band, tour);
   if (Call.text().empty()) {
@@ -33,14 +31,14 @@ void TForm2::CallKeyPress(char& key) {
 
 void TForm2::Edit4KeyPress(char& key) {
   trimBox(Edit4);
-  if (!endsField(key)) return;
+  if (!tk::endsField(key)) return;
   if (Edit4.text().empty()) app().messageDlg("RST?", tk::MsgKind::Custom);
   Edit5.setFocus();
 }
 
 void TForm2::Edit5KeyPress(char& key) {
   trimBox(Edit5);
-  if (!endsField(key)) return;
+  if (!tk::endsField(key)) return;
   if (Edit5.text().empty()) app().messageDlg("NR QSO?", tk::MsgKind::Custom);
   Edit5.setText(qso::completeReceivedNumber(Edit5.text()));
   Edit6.setFocus();
@@ -48,7 +46,7 @@ void TForm2::Edit5KeyPress(char& key) {
 
 void TForm2::Edit6KeyPress(char& key) {
   trimBox(Edit6);
-  if (!endsField(key)) return;
+  if (!tk::endsField(key)) return;
   if (Edit6.text().empty()) app().messageDlg("Suffics?", tk::MsgKind::Custom);
   Edit8.setFocus();
   Edit6.setText(tk::upperAscii(Edit6.text()));
@@ -56,7 +54,7 @@ void TForm2::Edit6KeyPress(char& key) {
 
 void TForm2::Edit8KeyPress(char& key) {
   trimBox(Edit8);
-  if (!endsField(key)) return;
+  if (!tk::endsField(key)) return;
   if (Edit8.text().empty()) app().messageDlg("RST?", tk::MsgKind::Custom);
   qso::LineFields f;
   f.band = ListBox1.selectedItem();

@@ -106,7 +106,7 @@ void TForm1::Edit8KeyPress(char& key) {
 }
 
 void TForm1::Edit4KeyPress(char& key) {
-  if (key == tk::kEnter || key == tk::kSpace) Button1.setFocus();
+  if (tk::endsField(key)) Button1.setFocus();
 }
 
 void TForm1::Button1KeyPress(char& key) {

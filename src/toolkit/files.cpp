@@ -121,6 +121,13 @@ File FileSystem::append(const Text& path) { return open(Op::Append, path, O_WRON
 
 File FileSystem::read(const Text& path) { return open(Op::Read, path, O_RDONLY); }
 
+std::string FileSystem::readAll(const Text& path) {
+  File file = read(path);
+  std::string bytes = file.readAll();
+  file.close();
+  return bytes;
+}
+
 bool FileSystem::exists(const Text& path) {
   if (fault(Op::Exists, path)) return false;
   struct stat st;

@@ -52,6 +52,8 @@ class FileSystem {
   File create(const Text& path);  // create or empty, for writing
   File append(const Text& path);  // the file must exist
   File read(const Text& path);
+  // Opens, reads every byte and closes.
+  std::string readAll(const Text& path);
   bool exists(const Text& path);
   bool isFolder(const Text& path);
   // One level; false when it was not made (also when it exists).

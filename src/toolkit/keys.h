@@ -7,4 +7,7 @@ constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr char kSpace = 32;
 
+// Enter and Space both end a field.
+constexpr bool endsField(char key) { return key == kEnter || key == kSpace; }
+
 }  // namespace tk

@@ -235,7 +235,7 @@ TEST_F(QsoTest, TwelveContactsCarryTheSuffixChainAndTheSerialNumbers) {
   std::string sentSuffix = "QRP";
   for (size_t i = 0; i < calls.size(); ++i) {
     contact(calls[i]);
-    char number[8];
+    char number[24];
     snprintf(number, sizeof number, "%03zu", i + 1);
     qso::LineFields f{"14000", "2012-03-04", "0612", "Q3AAA", "599", number, sentSuffix, calls[i], "599", "005", "XYZ"};
     expected += "\r" + qso::composeLine(f);
