@@ -36,7 +36,7 @@ TForm3::TForm3(Program& program)
       Button3(add<tk::Button>("Button3")),
       Button2(add<tk::Button>("Button2")),
       program_(program) {
-  caption = tk::fromUtf8("Завершение работы в тесте, проверка и завершение отчёта.");
+  setCaption(tk::fromUtf8("Завершение работы в тесте, проверка и завершение отчёта."));
   geometry = {47, -9, 743, 492};
   font = {11, false};
   Memo1.geometry = {16, 0, 665, 321};
@@ -45,20 +45,20 @@ TForm3::TForm3(Program& program)
   Memo1.setText("Memo1");
   Label1.geometry = {112, 352, 0, 0};
   Label1.font = {16, true};
-  Label1.caption = tk::fromUtf8("Не тяните с отправкой отчёта!");
+  Label1.setCaption(tk::fromUtf8("Не тяните с отправкой отчёта!"));
   Image1.geometry = {408, 328, 65, 81};
   Image1.picture = "editor";
   Button1.geometry = {16, 424, 217, 33};
   Button1.font = {11, true};
-  Button1.caption = "Save new  text";
+  Button1.setCaption("Save new  text");
   Button1.tabOrder = 1;
   Button2.geometry = {472, 424, 201, 33};
   Button2.font = {13, true};
-  Button2.caption = tk::fromUtf8("Сохранить отчёт и выйти");
+  Button2.setCaption(tk::fromUtf8("Сохранить отчёт и выйти"));
   Button2.tabOrder = 2;
   Button3.geometry = {272, 424, 153, 33};
   Button3.font = {11, true};
-  Button3.caption = tk::fromUtf8("Скрыть редактор");
+  Button3.setCaption(tk::fromUtf8("Скрыть редактор"));
   Button3.tabOrder = 3;
 
   onActivate = [this] { FormActivate(); };

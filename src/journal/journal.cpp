@@ -15,11 +15,17 @@ void TForm2::CallEnter() {
   tk::FileSystem& fs = app().files();
   tk::Text path = program_.Form1.journalPath();
   if (!fs.exists(path)) return;
-  std::string text = fs.readAll(path);
-  // Records keep their CR separators; a foreign LF line end leaves the last line.
-  size_t lf = text.rfind('\n');
-  if (lf != std::string::npos) text.erase(0, lf + 1);
-  if (!text.empty()) Edit12.setText(text);
+  // Only what was appended since the last entry is read; a journal edited or
+  // replaced from outside is read whole.
+  std::string bytes;
+  if (fs.readSince(path, journalMark_, bytes)) journalInBox_ = false;
+  if (bytes.empty()) return;
+  // An empty journal leaves the box as it was, so the first records replace it.
+  if (journalInBox_)
+    Edit12.appendText(bytes);
+  else
+    Edit12.setText(bytes);
+  journalInBox_ = true;
 }
 
 void TForm2::repeatCheck(char key, const tk::Text& band, const tk::Text& tour) {

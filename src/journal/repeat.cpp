@@ -26,9 +26,10 @@ bool matches(std::string_view rec, std::string_view key, std::string_view tour) 
 bool worked(std::string_view journal, std::string_view call, std::string_view band, std::string_view tour) {
   tk::Text key;
   key.append(call).append(band);
-  // Whole records only: Q1BC must not match inside QQ1BC's record.
+  // Whole records only: Q1BC must not match inside QQ1BC's record. A line
+  // feed (a journal saved by another editor) ends a record like CR.
   while (!journal.empty()) {
-    size_t end = journal.find('\r');
+    size_t end = journal.find_first_of("\r\n");
     std::string_view rec = journal.substr(0, end);
     if (matches(rec, key, tour)) return true;
     if (end == std::string_view::npos) break;

@@ -12,7 +12,7 @@ constexpr const char* kFileName = "AGN_QSO.txt";
 tk::Text record(std::string_view call, std::string_view band, std::string_view tour, std::string_view ut,
                 std::string_view sentNumber);
 
-// True when a record of `journal` (records that begin with CR) is of this
+// True when a record of `journal` (records separated by CR or LF) is of this
 // callsign on this band in this tour. With an empty tour (a UT outside every
 // tour) records of any tour match.
 bool worked(std::string_view journal, std::string_view call, std::string_view band, std::string_view tour);

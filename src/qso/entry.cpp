@@ -12,9 +12,9 @@ void trimBox(tk::Edit& box) { box.setText(tk::trim(box.text())); }
 
 void TForm2::CallKeyPress(char& key) {
   trimBox(Call);
-  if (ListBox1.itemIndex == -1) {
+  if (ListBox1.itemIndex() == -1) {
     app().messageDlg("Band?", tk::MsgKind::Custom);
-    ListBox1.itemIndex = 1;
+    ListBox1.setItemIndex(1);
   }
   tk::Text band = bandToken();
   tk::Text tour = tourLabel();

@@ -20,7 +20,7 @@ C& place(C& c, int left, int top, int width, int height, int pixels, int tab = -
 
 tk::Label& label(tk::Label& l, int left, int top, const char* utf8, int pixels, tk::Color color) {
   place(l, left, top, 0, 0, pixels);
-  l.caption = tk::fromUtf8(utf8);
+  l.setCaption(tk::fromUtf8(utf8));
   l.color = color;
   return l;
 }
@@ -71,27 +71,27 @@ TForm2::TForm2(Program& program)
       Button2(place(add<tk::Button>("Button2"), 400, 360, 265, 33, 11, 14)),
       Button4(place(add<tk::Button>("Button4"), 536, 8, 113, 33, 11, 15)),
       program_(program) {
-  caption = "QSO";
+  setCaption("QSO");
   geometry = {109, 71, 733, 424};
   font = {11, true};
 
   Edit3.color = kCream;
-  ListBox1.items = {"7000", "14000"};
-  Button3.caption = "Post-contest mode";
+  ListBox1.setItems({"7000", "14000"});
+  Button3.setCaption("Post-contest mode");
   Timer1.interval = 1000;
   Timer1.enabled = true;
-  Edit9.readOnly = true;
-  Edit14.readOnly = true;
+  Edit9.setReadOnly(true);
+  Edit14.setReadOnly(true);
   Edit14.color = kMoneyGreen;
   Edit14.setVisible(false);
   Edit12.setVisible(false);
   Edit13.setVisible(false);
-  Button1.caption = tk::fromUtf8("Записать");
+  Button1.setCaption(tk::fromUtf8("Записать"));
   Button1.setVisible(false);
   Image1.geometry = {536, 80, 177, 97};
   Image1.picture = "station";
-  Button2.caption = tk::fromUtf8("Просмотр и редактирование отчёта.");
-  Button4.caption = "Close";
+  Button2.setCaption(tk::fromUtf8("Просмотр и редактирование отчёта."));
+  Button4.setCaption("Close");
   Button4.setVisible(false);
 
   onActivate = [this] { FormActivate(); };

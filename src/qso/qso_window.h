@@ -2,6 +2,7 @@
 // The QSO window: the UT clock and tours, the contact fields, the line
 // composer and the record button. Its repeat-journal handlers live in
 // src/journal/.
+#include "toolkit/files.h"
 #include "toolkit/form.h"
 
 class Program;
@@ -93,4 +94,7 @@ class TForm2 : public tk::Form {
   Program& program_;
   // The offset of the last tick whose offset box held a whole number.
   int lastOffset_ = 0;
+  // How far Edit12 holds the journal.
+  tk::FileMark journalMark_;
+  bool journalInBox_ = false;
 };

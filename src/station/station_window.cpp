@@ -22,7 +22,7 @@ tk::Edit& edit(tk::Edit& e, int left, int top, int width, int tab, const char* u
 
 tk::Label& label(tk::Label& l, int left, int top, int width, const char* caption, tk::Color::Role color) {
   place(l, left, top, width, 13);
-  l.caption = caption;
+  l.setCaption(caption);
   l.color = {color, 0};
   return l;
 }
@@ -63,16 +63,16 @@ TForm1::TForm1(Program& program)
       Button1(add<tk::Button>("Button1")),
       Button2(add<tk::Button>("Button2")),
       program_(program) {
-  caption = "Cabrillo";
+  setCaption("Cabrillo");
   geometry = {155, 18, 583, 442};
   font = {11, false};
   Edit6.setVisible(false);
   place(Image1, 304, 32, 161, 97);
   Image1.picture = "station";
   place(Button1, 288, 360, 137, 25, 2);
-  Button1.caption = "Generate ";
+  Button1.setCaption("Generate ");
   place(Button2, 464, 360, 97, 25, 3);
-  Button2.caption = "Cancel";
+  Button2.setCaption("Cancel");
 
   Edit1.onKeyPress = [this](char& k) { Edit1KeyPress(k); };
   Edit3.onKeyPress = [this](char& k) { Edit3KeyPress(k); };

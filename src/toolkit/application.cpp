@@ -25,6 +25,32 @@ void Application::changed() {
   if (onChange) onChange();
 }
 
+Application::Changes Application::takeChanges() {
+  Changes taken = std::move(changes_);
+  changes_ = {};
+  for (auto& [control, what] : taken.controls) {
+    what = control->changes_;
+    control->changes_ = 0;
+  }
+  for (auto& [form, what] : taken.forms) {
+    what = form->changes_;
+    form->changes_ = 0;
+  }
+  return taken;
+}
+
+void Application::setActiveForm(Form* f) {
+  if (activeForm_ == f) return;
+  activeForm_ = f;
+  changes_.activeForm = true;
+}
+
+void Application::setFocused(Control* c) {
+  if (focused_ == c) return;
+  focused_ = c;
+  changes_.focus = true;
+}
+
 void Application::reportError(const std::string& message) {
   Text text = message;
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
@@ -83,7 +109,7 @@ void Application::activateByUser(Form& f) {
 
 void Application::selectItem(ListBox& list, int index) {
   event([&] {
-    if (index >= -1 && index < static_cast<int>(list.items.size())) list.itemIndex = index;
+    if (index >= -1 && index < static_cast<int>(list.items().size())) list.setItemIndex(index);
   });
 }
 
@@ -106,7 +132,7 @@ void Application::setFocus(Control& c, bool byMouse) {
   }
   if (focused_ == &c) return;
   Control* old = focused_;
-  focused_ = &c;
+  setFocused(&c);
   f.activeControl_ = &c;
   if (old && old->onExit) old->onExit();
   if (focused_ != &c) return;
@@ -116,15 +142,15 @@ void Application::setFocus(Control& c, bool byMouse) {
 
 void Application::activate(Form& f) {
   if (activeForm_ == &f || !f.visible()) return;
-  activeForm_ = &f;
-  focused_ = nullptr;
+  setActiveForm(&f);
+  setFocused(nullptr);
   zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), &f), zOrder_.end());
   zOrder_.insert(zOrder_.begin(), &f);
   // The focus comes back to where it was in this form, without entry
   // handlers; a form entered for the first time focuses its first control.
   Control* last = f.activeControl_;
   if (last && last->visible()) {
-    focused_ = last;
+    setFocused(last);
   } else {
     std::vector<Control*> order = f.tabOrder();
     if (!order.empty()) setFocus(*order.front());
@@ -139,8 +165,8 @@ void Application::formShown(Form& f) { activate(f); }
 void Application::formHidden(Form& f) {
   zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), &f), zOrder_.end());
   if (activeForm_ != &f) return;
-  activeForm_ = nullptr;
-  focused_ = nullptr;
+  setActiveForm(nullptr);
+  setFocused(nullptr);
   // After termination was requested the remaining windows just go away.
   if (terminated_) return;
   for (Form* next : zOrder_)
@@ -159,7 +185,7 @@ void Application::closeForm(Form& f) {
 }
 
 void Application::controlHidden(Control& c) {
-  if (focused_ == &c) focused_ = nullptr;
+  if (focused_ == &c) setFocused(nullptr);
   if (c.form().activeControl_ == &c) c.form().activeControl_ = nullptr;
 }
 

@@ -63,8 +63,19 @@ class Application {
   // The error box, with a full stop added after a last character above '.'.
   void reportError(const std::string& message);
 
+  // What handlers changed since the view last asked.
+  struct Changes {
+    std::vector<std::pair<Control*, unsigned>> controls;
+    std::vector<std::pair<Form*, unsigned>> forms;
+    bool activeForm = false;
+    bool focus = false;
+    bool empty() const { return controls.empty() && forms.empty() && !activeForm && !focus; }
+  };
+  // Hands over the changes and forgets them.
+  Changes takeChanges();
+
   // Called after each event and before each message box, so a view can
-  // mirror the model.
+  // push what changed.
   std::function<void()> onChange;
 
  private:
@@ -75,6 +86,10 @@ class Application {
   void formHidden(Form& f);
   void closeForm(Form& f);
   void controlHidden(Control& c);
+  void controlChanged(Control& c) { changes_.controls.emplace_back(&c, 0); }
+  void formChanged(Form& f) { changes_.forms.emplace_back(&f, 0); }
+  void setActiveForm(Form* f);
+  void setFocused(Control* c);
   template <class F>
   void event(F&& fn);
   void changed();
@@ -86,6 +101,7 @@ class Application {
   Form* activeForm_ = nullptr;
   Control* focused_ = nullptr;
   bool terminated_ = false;
+  Changes changes_;
 };
 
 }  // namespace tk

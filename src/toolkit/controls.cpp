@@ -13,15 +13,33 @@ Control::Control(Form& form, std::string name, Kind kind) : form_(form), name_(s
 
 Application& Control::app() const { return form_.app(); }
 
+void Control::touch(unsigned what) {
+  if (changes_ == 0) app().controlChanged(*this);
+  changes_ |= what;
+}
+
 void Control::setVisible(bool v) {
   if (visible_ == v) return;
   visible_ = v;
+  touch(kVisibleChanged);
   if (!v) app().controlHidden(*this);
 }
 
 bool Control::focused() const { return app().focused() == this; }
 
 void Control::setFocus() { app().setFocus(*this); }
+
+void Label::setCaption(const Text& t) {
+  if (caption_ == t) return;
+  caption_ = t;
+  touch(kCaptionChanged);
+}
+
+void Button::setCaption(const Text& t) {
+  if (caption_ == t) return;
+  caption_ = t;
+  touch(kCaptionChanged);
+}
 
 void Button::click() {
   if (onClick) onClick();
@@ -31,26 +49,80 @@ void Button::deliver(char ch) {
   if (ch == tk::kEnter || ch == tk::kSpace) click();
 }
 
+void Edit::fetch() const {
+  if (!stale_ || !fetchScreen) return;
+  stale_ = false;
+  fetchScreen(const_cast<Edit&>(*this));
+}
+
 void Edit::setText(const Text& t) {
+  fetch();
   if (t == text_) return;
   text_ = t;
   selStart_ = 0;
   selLength_ = 0;
+  touch(kTextChanged | kSelectionChanged);
+}
+
+void Edit::appendText(std::string_view t) {
+  fetch();
+  if (t.empty()) return;
+  text_.append(t);
+  selStart_ = 0;
+  selLength_ = 0;
+  touch(kTextChanged | kSelectionChanged);
 }
 
 void Edit::setSelection(int start, int length) {
+  fetch();
   int size = static_cast<int>(text_.size());
-  selStart_ = std::clamp(start, 0, size);
-  selLength_ = std::clamp(length, 0, size - selStart_);
+  start = std::clamp(start, 0, size);
+  length = std::clamp(length, 0, size - start);
+  if (start == selStart_ && length == selLength_) return;
+  selStart_ = start;
+  selLength_ = length;
+  touch(kSelectionChanged);
 }
 
-void Edit::setEditState(const Text& t, int start, int length) {
-  text_ = t;
-  setSelection(start, length);
+void Edit::selectAll() {
+  fetch();
+  setSelection(0, static_cast<int>(text_.size()));
+}
+
+void Edit::takeScreenEdit(const Text& t, int start, int length) {
+  int size = static_cast<int>(t.size());
+  auto take = [&] {
+    text_ = t;
+    selStart_ = std::clamp(start, 0, size);
+    selLength_ = std::clamp(length, 0, size - selStart_);
+  };
+  // A memo gathers many edits between two reads; its box cleans what is
+  // pasted into it.
+  if (kind() == Kind::Memo) return take();
+  // A single-line box reports each edit: only what it inserted is cleaned,
+  // bytes the box held before stay as they are, whatever they are.
+  size_t prefix = 0, limit = std::min(t.size(), text_.size());
+  while (prefix < limit && t[prefix] == text_[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < limit - prefix && t[t.size() - 1 - suffix] == text_[text_.size() - 1 - suffix]) ++suffix;
+  std::string_view inserted = std::string_view(t).substr(prefix, t.size() - prefix - suffix);
+  Text clean = cleanInserted(inserted, false);
+  if (clean == inserted) return take();
+  text_ = t.substr(0, prefix) + clean + t.substr(t.size() - suffix);
+  selStart_ = static_cast<int>(prefix + clean.size());
+  selLength_ = 0;
+  touch(kTextChanged | kSelectionChanged);
+}
+
+void Edit::setReadOnly(bool r) {
+  if (readOnly_ == r) return;
+  readOnly_ = r;
+  touch(kReadOnlyChanged);
 }
 
 void Edit::deliver(char ch) {
-  if (readOnly) return;
+  if (readOnly_) return;
+  fetch();
   auto start = static_cast<size_t>(selStart_);
   auto length = static_cast<size_t>(selLength_);
   if (ch == tk::kBackspace) {
@@ -63,6 +135,7 @@ void Edit::deliver(char ch) {
     text_.erase(start, length);
     selStart_ = static_cast<int>(start);
     selLength_ = 0;
+    touch(kTextChanged | kSelectionChanged);
     return;
   }
   std::string insert;
@@ -77,11 +150,24 @@ void Edit::deliver(char ch) {
   text_.replace(start, length, insert);
   selStart_ = static_cast<int>(start + insert.size());
   selLength_ = 0;
+  touch(kTextChanged | kSelectionChanged);
+}
+
+void ListBox::setItems(std::vector<Text> items) {
+  items_ = std::move(items);
+  if (itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
+  touch(kItemsChanged | kIndexChanged);
+}
+
+void ListBox::setItemIndex(int index) {
+  if (index == itemIndex_) return;
+  itemIndex_ = index;
+  touch(kIndexChanged);
 }
 
 const Text& ListBox::selectedItem() const {
-  if (itemIndex < 0 || itemIndex >= static_cast<int>(items.size())) throw ListIndexError(itemIndex);
-  return items[static_cast<size_t>(itemIndex)];
+  if (itemIndex_ < 0 || itemIndex_ >= static_cast<int>(items_.size())) throw ListIndexError(itemIndex_);
+  return items_[static_cast<size_t>(itemIndex_)];
 }
 
 }  // namespace tk

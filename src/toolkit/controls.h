@@ -14,6 +14,18 @@ class Application;
 
 enum class Kind { Label, Edit, Memo, ListBox, Button, Image };
 
+// What changed in a control or form since the view last looked.
+enum Change : unsigned {
+  kTextChanged = 1,
+  kSelectionChanged = 2,
+  kVisibleChanged = 4,
+  kReadOnlyChanged = 8,
+  kItemsChanged = 16,
+  kIndexChanged = 32,
+  kCaptionChanged = 64,
+  kAllChanged = 127,
+};
+
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
 };
@@ -62,17 +74,27 @@ class Control {
   // A typed character that no handler dropped.
   virtual void deliver(char) {}
 
+ protected:
+  // Records a change for the view to push.
+  void touch(unsigned what);
+
  private:
+  friend class Application;
   Form& form_;
   std::string name_;
   Kind kind_;
   bool visible_ = true;
+  unsigned changes_ = 0;
 };
 
 class Label : public Control {
  public:
   Label(Form& f, std::string name) : Control(f, std::move(name), Kind::Label) {}
-  Text caption;
+  const Text& caption() const { return caption_; }
+  void setCaption(const Text& t);
+
+ private:
+  Text caption_;
 };
 
 class Image : public Control {
@@ -84,37 +106,64 @@ class Image : public Control {
 class Button : public Control {
  public:
   Button(Form& f, std::string name) : Control(f, std::move(name), Kind::Button) {}
-  Text caption;
+  const Text& caption() const { return caption_; }
+  void setCaption(const Text& t);
   std::function<void()> onClick;
   // Runs the click handler, visible or not; errors reach the caller.
   void click();
   void deliver(char ch) override;
+
+ private:
+  Text caption_;
 };
 
 class Edit : public Control {
  public:
   Edit(Form& f, std::string name) : Edit(f, std::move(name), Kind::Edit) {}
 
-  const Text& text() const { return text_; }
+  const Text& text() const {
+    fetch();
+    return text_;
+  }
   // A different text puts the caret at the start; the same text changes nothing.
   void setText(const Text& t);
-  int selStart() const { return selStart_; }
-  int selLength() const { return selLength_; }
+  // Adds to the end without comparing what is there, so a long hidden text
+  // grows at the cost of what is added. The caret goes to the start.
+  void appendText(std::string_view t);
+  int selStart() const {
+    fetch();
+    return selStart_;
+  }
+  int selLength() const {
+    fetch();
+    return selLength_;
+  }
   void setSelection(int start, int length);
-  void selectAll() { setSelection(0, static_cast<int>(text_.size())); }
-  // Copies what the on-screen box did by itself (paste, Delete, caret moves).
-  void setEditState(const Text& t, int start, int length);
+  void selectAll();
 
-  bool readOnly = false;
+  // What the on-screen box did by itself (paste, Delete, caret moves, a drag
+  // selection). The box shows it already, so it is not pushed back, unless
+  // control characters it inserted had to be cleaned out.
+  void takeScreenEdit(const Text& t, int start, int length);
+  // The on-screen box changed by itself and `fetchScreen` will tell how when
+  // the text is next read: a key in a long memo costs nothing in its size.
+  void screenChanged() { stale_ = true; }
+  std::function<void(Edit&)> fetchScreen;
+
+  bool readOnly() const { return readOnly_; }
+  void setReadOnly(bool r);
   void deliver(char ch) override;
 
  protected:
   Edit(Form& f, std::string name, Kind kind) : Control(f, std::move(name), kind) {}
 
  private:
+  void fetch() const;
   Text text_;
   int selStart_ = 0;
   int selLength_ = 0;
+  bool readOnly_ = false;
+  mutable bool stale_ = false;
 };
 
 // Multi-line box; line breaks are CR LF.
@@ -126,10 +175,16 @@ class Memo : public Edit {
 class ListBox : public Control {
  public:
   ListBox(Form& f, std::string name) : Control(f, std::move(name), Kind::ListBox) {}
-  std::vector<Text> items;
-  int itemIndex = -1;  // -1: nothing selected
+  const std::vector<Text>& items() const { return items_; }
+  void setItems(std::vector<Text> items);
+  int itemIndex() const { return itemIndex_; }  // -1: nothing selected
+  void setItemIndex(int index);
   // The selected item; "List index out of bounds (-1)" when there is none.
   const Text& selectedItem() const;
+
+ private:
+  std::vector<Text> items_;
+  int itemIndex_ = -1;
 };
 
 class Timer {

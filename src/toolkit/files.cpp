@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,12 +70,14 @@ void File::close() {
   if (::close(fd) != 0) fs_->fail(errno, path_);
 }
 
-std::string File::readAll() {
+std::string File::readAll() { return readFrom(0); }
+
+std::string File::readFrom(long long offset) {
   fs_->check(FileSystem::Op::ReadData, path_);
   std::string out;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd_, buf, sizeof buf);
+    ssize_t n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(offset + static_cast<long long>(out.size())));
     if (n < 0) {
       if (errno == EINTR) continue;
       fs_->fail(errno, path_);
@@ -126,6 +129,37 @@ std::string FileSystem::readAll(const Text& path) {
   std::string bytes = file.readAll();
   file.close();
   return bytes;
+}
+
+bool FileSystem::readSince(const Text& path, FileMark& mark, std::string& bytes) {
+  constexpr size_t kTail = 64;
+  File file = read(path);
+  struct stat st;
+  if (::fstat(file.fd_, &st) != 0) fail(errno, path);
+  long long modified = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  FileMark next{st.st_dev, st.st_ino, 0, modified, {}};
+  bool same = mark.size >= 0 && next.device == mark.device && next.inode == mark.inode && st.st_size >= mark.size;
+  if (same && st.st_size == mark.size && modified == mark.modified) {
+    file.close();
+    bytes.clear();
+    return false;
+  }
+  // The bytes before the old end are read again to see that they stayed.
+  long long from = same ? mark.size - static_cast<long long>(mark.tail.size()) : 0;
+  std::string read = file.readFrom(from);
+  if (same && read.compare(0, mark.tail.size(), mark.tail) != 0) {
+    same = false;
+    from = 0;
+    read = file.readFrom(0);
+  }
+  file.close();
+  next.size = from + static_cast<long long>(read.size());
+  size_t keep = std::min(read.size(), kTail);
+  next.tail = read.substr(read.size() - keep);
+  if (same) read.erase(0, mark.tail.size());
+  mark = std::move(next);
+  bytes = std::move(read);
+  return !same;
 }
 
 bool FileSystem::exists(const Text& path) {

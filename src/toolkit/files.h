@@ -19,6 +19,14 @@ Text folderOf(const Text& path);
 
 class FileSystem;
 
+// Where a reader stopped in a file that grows by appends.
+struct FileMark {
+  unsigned long long device = 0, inode = 0;
+  long long size = -1;  // -1: nothing read yet
+  long long modified = 0;
+  std::string tail;  // the last bytes read, to notice a change before the end
+};
+
 // An open file, closed when it goes out of scope.
 class File {
  public:
@@ -34,11 +42,14 @@ class File {
   void sync();
   void close();
   std::string readAll();
+  // Every byte from `offset` on.
+  std::string readFrom(long long offset);
   long long size();
   // Takes the file back to `length` bytes; failures are ignored.
   void truncate(long long length) noexcept;
 
  private:
+  friend class FileSystem;
   FileSystem* fs_;
   int fd_;
   Text path_;
@@ -54,6 +65,10 @@ class FileSystem {
   File read(const Text& path);
   // Opens, reads every byte and closes.
   std::string readAll(const Text& path);
+  // Puts what was appended since `mark` into `bytes` and returns false; or
+  // the whole file, returning true, when it shrank, was replaced or changed
+  // before its old end. The mark moves on only when the read succeeded.
+  bool readSince(const Text& path, FileMark& mark, std::string& bytes);
   bool exists(const Text& path);
   bool isFolder(const Text& path);
   // One level; false when it was not made (also when it exists).

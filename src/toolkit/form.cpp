@@ -8,9 +8,21 @@ namespace tk {
 
 Form::Form(Application& app, std::string name) : app_(app), name_(std::move(name)) { app_.addForm(*this); }
 
+void Form::touch(unsigned what) {
+  if (changes_ == 0) app_.formChanged(*this);
+  changes_ |= what;
+}
+
+void Form::setCaption(const Text& t) {
+  if (caption_ == t) return;
+  caption_ = t;
+  touch(kCaptionChanged);
+}
+
 void Form::show() {
   if (!visible_) {
     visible_ = true;
+    touch(kVisibleChanged);
     app_.formShown(*this);
   } else {
     app_.activate(*this);
@@ -20,6 +32,7 @@ void Form::show() {
 void Form::hide() {
   if (!visible_) return;
   visible_ = false;
+  touch(kVisibleChanged);
   app_.formHidden(*this);
 }
 

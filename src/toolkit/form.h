@@ -18,7 +18,8 @@ class Form {
   Application& app() const { return app_; }
   const std::string& name() const { return name_; }
 
-  Text caption;
+  const Text& caption() const { return caption_; }
+  void setCaption(const Text& t);
   Rect geometry;
   Font font;
   Color color;
@@ -60,7 +61,10 @@ class Form {
   friend class Control;
   Application& app_;
   std::string name_;
+  void touch(unsigned what);
+  Text caption_;
   bool visible_ = false;
+  unsigned changes_ = 0;
   Control* activeControl_ = nullptr;
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<std::unique_ptr<Timer>> timers_;

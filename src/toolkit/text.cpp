@@ -6,8 +6,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <memory>
-#include <vector>
+#include <array>
 
 #include "toolkit/errors.h"
 
@@ -17,35 +16,44 @@ namespace {
 
 bool isBlank(unsigned char c) { return c <= 32; }
 
-// Converts between encodings; bytes the target cannot hold become '?'.
-std::string convert(const char* to, const char* from, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out;
-  std::vector<char> buf(in.size() * 4 + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t left = in.size();
-  while (left > 0) {
-    char* dst = buf.data();
-    size_t room = buf.size();
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf.data(), dst - buf.data());
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // Unconvertible or broken input: one '?' for the offending character.
-      out.push_back('?');
-      size_t skip = 1;
-      if (std::string_view(from) == "UTF-8") {
-        while (skip < left && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
-      } else if (std::string_view(from) == "WCHAR_T") {
-        skip = sizeof(wchar_t);
-      }
-      src += skip;
-      left -= skip < left ? skip : left;
+// The code page both ways, taken from iconv once.
+class CodePage {
+ public:
+  CodePage() {
+    fromUnicode_.fill(-1);
+    iconv_t cd = iconv_open("UTF-16LE", "CP1251");
+    for (int b = 0; b < 256; ++b) {
+      char in = static_cast<char>(b);
+      unsigned char out[4] = {};
+      char* src = &in;
+      char* dst = reinterpret_cast<char*>(out);
+      size_t inLeft = 1, outLeft = sizeof out;
+      char16_t u = static_cast<char16_t>(b);  // a byte without a character keeps its value
+      if (cd != reinterpret_cast<iconv_t>(-1) && iconv(cd, &src, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1) &&
+          outLeft == sizeof out - 2)
+        u = static_cast<char16_t>(out[0] | out[1] << 8);
+      toUnicode_[b] = u;
+      fromUnicode_[u] = static_cast<short>(b);
     }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   }
-  iconv_close(cd);
-  return out;
+  char16_t unicode(unsigned char b) const { return toUnicode_[b]; }
+  // -1 when the code page has no byte for it.
+  int byte(char32_t u) const { return u < 0x10000 ? fromUnicode_[u] : -1; }
+
+ private:
+  std::array<char16_t, 256> toUnicode_{};
+  std::array<short, 0x10000> fromUnicode_{};
+};
+
+const CodePage& codePage() {
+  static const CodePage page;
+  return page;
+}
+
+char fromUnicode(char32_t u) {
+  int b = codePage().byte(u);
+  return static_cast<char>(b < 0 ? '?' : b);
 }
 
 }  // namespace
@@ -66,11 +74,29 @@ Text upperAscii(std::string_view s) {
 
 Text upperLocale(std::string_view s) {
   static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  std::string wide = convert("WCHAR_T", "CP1251", s);
-  std::wstring w(reinterpret_cast<const wchar_t*>(wide.data()), wide.size() / sizeof(wchar_t));
-  for (wchar_t& c : w) c = loc ? towupper_l(c, loc) : towupper(c);
-  return convert("CP1251", "WCHAR_T",
-                 std::string_view(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t)));
+  const CodePage& page = codePage();
+  Text r(s);
+  for (char& c : r) {
+    auto u = static_cast<wint_t>(page.unicode(static_cast<unsigned char>(c)));
+    int upper = page.byte(static_cast<char32_t>(loc ? towupper_l(u, loc) : towupper(u)));
+    // A letter whose capital the code page lacks (µ) stays as it is.
+    if (upper >= 0) c = static_cast<char>(upper);
+  }
+  return r;
+}
+
+Text cleanInserted(std::string_view s, bool multiline) {
+  Text r;
+  r.reserve(s.size());
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (b == 0) continue;
+    if (b < 32 || b == 127) {
+      if (!(multiline && (c == '\r' || c == '\n'))) c = ' ';
+    }
+    r += c;
+  }
+  return r;
 }
 
 bool tryToInt(std::string_view s, int& out) {
@@ -113,8 +139,63 @@ int toInt(std::string_view s) {
   return v;
 }
 
-Text fromUtf8(std::string_view utf8) { return convert("CP1251", "UTF-8", utf8); }
+void toUtf16(std::string_view cp1251, char16_t* out) {
+  const CodePage& page = codePage();
+  for (char c : cp1251) *out++ = page.unicode(static_cast<unsigned char>(c));
+}
 
-std::string toUtf8(std::string_view cp1251) { return convert("UTF-8", "CP1251", cp1251); }
+Text fromUtf16(std::u16string_view utf16) {
+  Text r;
+  r.reserve(utf16.size());
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    char16_t u = utf16[i];
+    // A character outside the basic plane is one '?', not two.
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) ++i;
+    r += fromUnicode(u);
+  }
+  return r;
+}
+
+Text fromUtf8(std::string_view utf8) {
+  Text r;
+  r.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t u = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    size_t n = 1;
+    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < utf8.size();
+    for (int k = 1; ok && k <= extra; ++k, ++n) {
+      auto cont = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
+      ok = (cont & 0xC0) == 0x80;
+      u = u << 6 | (cont & 0x3F);
+    }
+    // Broken input: one '?' for the offending byte, then resynchronise.
+    r += ok ? fromUnicode(u) : '?';
+    i += ok ? n : 1;
+  }
+  return r;
+}
+
+std::string toUtf8(std::string_view cp1251) {
+  const CodePage& page = codePage();
+  std::string r;
+  r.reserve(cp1251.size() + cp1251.size() / 2);
+  for (char c : cp1251) {
+    char16_t u = page.unicode(static_cast<unsigned char>(c));
+    if (u < 0x80) {
+      r += static_cast<char>(u);
+    } else if (u < 0x800) {
+      r += static_cast<char>(0xC0 | u >> 6);
+      r += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      r += static_cast<char>(0xE0 | u >> 12);
+      r += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+      r += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return r;
+}
 
 }  // namespace tk

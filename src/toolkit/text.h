@@ -20,7 +20,16 @@ int toInt(std::string_view s);
 // Same rule without throwing.
 bool tryToInt(std::string_view s, int& out);
 
-// Code page 1251 <-> UTF-8. A character code page 1251 cannot hold becomes '?'.
+// Text pasted into a box: NUL goes, other control characters become blanks
+// (a multi-line box keeps its line breaks), so a record never splits.
+Text cleanInserted(std::string_view s, bool multiline);
+
+// Code page 1251 <-> Unicode. Every byte has a character and comes back as
+// itself; 0x98, which the code page leaves out, is U+0098. A character the
+// code page cannot hold becomes '?'.
+// Writes cp1251.size() UTF-16 units to out.
+void toUtf16(std::string_view cp1251, char16_t* out);
+Text fromUtf16(std::u16string_view utf16);
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view cp1251);
 

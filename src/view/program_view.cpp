@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "resources/embedded.h"
 #include "toolkit/application.h"
 #include "view/jpeg.h"
 #include "view/widgets.h"
+#include "view/x11_window.h"
 
 namespace view {
 
@@ -22,12 +24,19 @@ QPixmap picture(const std::string& name) {
   return QPixmap::fromImage(image);
 }
 
+void setBackground(QWidget* w, QPalette::ColorRole role, const tk::Color& color) {
+  QPalette pal = w->palette();
+  pal.setColor(role, colorOf(color, pal));
+  w->setPalette(pal);
+}
+
 QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
   QWidget* w = nullptr;
   switch (c.kind()) {
     case tk::Kind::Label: {
       auto* label = new QLabel(parent);
       label->setAutoFillBackground(true);
+      setBackground(label, QPalette::Window, c.color);
       w = label;
       break;
     }
@@ -51,13 +60,15 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
       w = new ButtonWidget(view, static_cast<tk::Button&>(c), parent);
       break;
   }
+  if ((c.kind() == tk::Kind::Edit || c.kind() == tk::Kind::Memo) && c.color.role == tk::Color::Rgb)
+    setBackground(w, QPalette::Base, c.color);
   w->setObjectName(QString::fromStdString(c.name()));
   w->setFont(fontOf(c.font));
   int width = c.geometry.width, height = c.geometry.height;
   if (c.kind() == tk::Kind::Label) {
     // Labels size themselves to their caption.
     auto* label = static_cast<QLabel*>(w);
-    label->setText(toQt(static_cast<tk::Label&>(c).caption));
+    label->setText(toQt(static_cast<tk::Label&>(c).caption()));
     width = std::max(width, label->sizeHint().width());
     height = std::max(height, label->sizeHint().height());
   }
@@ -71,46 +82,13 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
 FormWindow::FormWindow(ProgramView& view, tk::Form& form)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), view_(view), form_(form) {
   setObjectName(QString::fromStdString(form.name()));
-  setWindowTitle(toQt(form.caption));
+  setWindowTitle(toQt(form.caption()));
   setFont(fontOf(form.font));
   move(form.geometry.left, form.geometry.top);
   resize(form.geometry.width - kFrameWidth, form.geometry.height - kFrameHeight);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, colorOf(form.color, pal));
-  setPalette(pal);
+  setBackground(this, QPalette::Window, form.color);
   setAutoFillBackground(true);
   for (auto& c : form.controls()) widgets_.insert(c.get(), makeWidget(view, *c, this));
-}
-
-void FormWindow::sync() {
-  if (!form_.visible()) {
-    hide();
-    return;
-  }
-  for (auto it = widgets_.begin(); it != widgets_.end(); ++it) {
-    const tk::Control& c = *it.key();
-    QWidget* w = it.value();
-    w->setVisible(c.visible());
-    // Hidden boxes are never seen; the journal text can be megabytes.
-    if (!c.visible()) continue;
-    if (auto* e = dynamic_cast<EditBox*>(w)) e->sync();
-    else if (auto* m = dynamic_cast<MemoBox*>(w)) m->sync();
-    else if (auto* l = dynamic_cast<ListBoxWidget*>(w)) l->sync();
-    else if (auto* b = dynamic_cast<ButtonWidget*>(w)) b->sync();
-    else if (c.kind() == tk::Kind::Label) {
-      auto* label = static_cast<QLabel*>(w);
-      label->setText(toQt(static_cast<const tk::Label&>(c).caption));
-      QPalette pal = label->palette();
-      pal.setColor(QPalette::Window, colorOf(c.color, pal));
-      label->setPalette(pal);
-    }
-    if (c.kind() == tk::Kind::Edit || c.kind() == tk::Kind::Memo) {
-      QPalette pal = w->palette();
-      if (c.color.role == tk::Color::Rgb) pal.setColor(QPalette::Base, colorOf(c.color, pal));
-      w->setPalette(pal);
-    }
-  }
-  show();
 }
 
 bool FormWindow::event(QEvent* e) {
@@ -120,7 +98,12 @@ bool FormWindow::event(QEvent* e) {
       !QApplication::activeModalWidget() && form_.visible()) {
     view_.app().activateByUser(form_);
   }
-  return QWidget::event(e);
+  bool handled = QWidget::event(e);
+  if (e->type() == QEvent::Show && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+      setTitleOnlyDecorations(x11->display(), winId());
+  }
+  return handled;
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {
@@ -148,11 +131,21 @@ ProgramView::ProgramView(Program& program) : program_(program) {
       timers_[model] = timer;
     }
   }
+  // Everything once; from now on only what changes.
+  program.app.takeChanges();
+  ++syncing_;
+  for (tk::Form* f : program.app.forms())
+    for (auto& c : f->controls()) push(*c, tk::kAllChanged);
+  --syncing_;
+  for (FormWindow* w : windows_)
+    if (w->form().visible()) w->show();
   program.app.onChange = [this] { sync(); };
+  qApp->installEventFilter(this);
   sync();
 }
 
 ProgramView::~ProgramView() {
+  qApp->removeEventFilter(this);
   program_.app.onChange = nullptr;
   for (FormWindow* w : windows_) delete w;
 }
@@ -170,6 +163,52 @@ QWidget* ProgramView::widget(const tk::Control* control) const {
 
 QWidget* ProgramView::activeWindow() const { return window(program_.app.activeForm()); }
 
+bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
+  // A click into another of the program's windows activates it, also where
+  // the platform reports no activation (no window manager, some managers).
+  if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !syncing() &&
+      !QApplication::activeModalWidget()) {
+    FormWindow* w = nullptr;
+    for (FormWindow* candidate : windows_)
+      if (candidate == static_cast<QWidget*>(watched)->window()) w = candidate;
+    if (w && w->form().visible() && app().activeForm() != &w->form()) app().activateByUser(w->form());
+  }
+  return QObject::eventFilter(watched, e);
+}
+
+void ProgramView::push(tk::Control& c, unsigned what) {
+  QWidget* w = widget(&c);
+  if (!w) return;
+  if (what & tk::kVisibleChanged) w->setVisible(c.visible());
+  if (!c.visible()) {
+    deferred_[&c] |= what & ~tk::kVisibleChanged;
+    return;
+  }
+  if (auto it = deferred_.find(&c); it != deferred_.end()) {
+    what |= it.value();
+    deferred_.erase(it);
+  }
+  switch (c.kind()) {
+    case tk::Kind::Edit:
+      static_cast<EditBox*>(w)->push(what);
+      break;
+    case tk::Kind::Memo:
+      static_cast<MemoBox*>(w)->push(what);
+      break;
+    case tk::Kind::ListBox:
+      static_cast<ListBoxWidget*>(w)->push(what);
+      break;
+    case tk::Kind::Button:
+      if (what & tk::kCaptionChanged) static_cast<QPushButton*>(w)->setText(toQt(static_cast<tk::Button&>(c).caption()));
+      break;
+    case tk::Kind::Label:
+      if (what & tk::kCaptionChanged) static_cast<QLabel*>(w)->setText(toQt(static_cast<tk::Label&>(c).caption()));
+      break;
+    case tk::Kind::Image:
+      break;
+  }
+}
+
 void ProgramView::syncTimers() {
   for (auto& [model, timer] : timers_) {
     // Restarting a running timer would delay its next tick.
@@ -183,21 +222,39 @@ void ProgramView::syncTimers() {
   }
 }
 
-void ProgramView::sync() {
-  ++syncing_;
-  for (FormWindow* w : windows_) w->sync();
-  syncTimers();
-  FormWindow* active = window(app().activeForm());
-  if (active && !QApplication::activeModalWidget()) {
-    if (!active->isActiveWindow()) {
+void ProgramView::pushFocus() {
+  // Only what a handler changed: when the operator is in another program,
+  // the program does not take the keyboard back.
+  if (QApplication::activeModalWidget()) return;
+  if (activePending_) {
+    activePending_ = false;
+    if (FormWindow* active = window(app().activeForm()); active && !active->isActiveWindow()) {
       active->raise();
       active->activateWindow();
     }
+  }
+  if (focusPending_) {
+    focusPending_ = false;
     if (tk::Control* c = app().focused()) {
       QWidget* w = widget(c);
       if (w && !w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
     }
   }
+}
+
+void ProgramView::sync() {
+  ++syncing_;
+  tk::Application::Changes changes = app().takeChanges();
+  for (auto& [control, what] : changes.controls) push(*control, what);
+  for (auto& [form, what] : changes.forms) {
+    FormWindow* w = window(form);
+    if (what & tk::kCaptionChanged) w->setWindowTitle(toQt(form->caption()));
+    if (what & tk::kVisibleChanged) w->setVisible(form->visible());
+  }
+  activePending_ |= changes.activeForm;
+  focusPending_ |= changes.focus;
+  pushFocus();
+  syncTimers();
   --syncing_;
   if (app().terminated() && !quitting_) {
     quitting_ = true;

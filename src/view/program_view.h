@@ -1,9 +1,10 @@
 #pragma once
-// Qt windows over the widget model. The model decides; the view mirrors it
-// after every event and turns the operator's input into model events.
+// Qt windows over the widget model. The model decides; after each event the
+// view pushes only what handlers changed and turns the operator's input into
+// model events. A widget's own edits reach the model once and are never
+// echoed back.
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 #include <map>
 #include <vector>
@@ -23,7 +24,7 @@ class ProgramView : public QObject {
 
   Program& program() { return program_; }
   tk::Application& app() { return program_.app; }
-  // Copies the model into the widgets.
+  // Pushes what the model changed since the last push.
   void sync();
   bool syncing() const { return syncing_ > 0; }
   FormWindow* window(const tk::Form* form) const;
@@ -31,11 +32,22 @@ class ProgramView : public QObject {
   // The window a message box belongs to.
   QWidget* activeWindow() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
+  void push(tk::Control& c, unsigned what);
+  void pushFocus();
   void syncTimers();
   Program& program_;
   std::vector<FormWindow*> windows_;
   std::map<const tk::Timer*, QTimer*> timers_;
+  // Changes of hidden controls wait until they are shown: nobody sees them,
+  // and the journal box holds the whole journal.
+  QHash<const tk::Control*, unsigned> deferred_;
+  // Activation and focus wait while a message box is open.
+  bool activePending_ = true;
+  bool focusPending_ = true;
   int syncing_ = 0;
   bool quitting_ = false;
 };
@@ -46,7 +58,6 @@ class FormWindow : public QWidget {
   FormWindow(ProgramView& view, tk::Form& form);
   tk::Form& form() const { return form_; }
   QWidget* widget(const tk::Control* c) const { return widgets_.value(c); }
-  void sync();
 
  protected:
   bool event(QEvent* e) override;

@@ -1,7 +1,8 @@
 #include "view/widgets.h"
 
 #include <QApplication>
-#include <QScrollBar>
+#include <QMimeData>
+#include <QTextBlock>
 
 #include "toolkit/application.h"
 #include "view/program_view.h"
@@ -11,8 +12,8 @@ namespace view {
 
 namespace {
 
-// Memo text is CR LF in the model and LF in the widget. A NUL byte shows as
-// the symbol for NUL and goes back to the file as NUL.
+// Memo text is CR LF in the model and one block per line in the widget. A NUL
+// byte shows as the symbol for NUL and goes back to the file as NUL.
 constexpr char16_t kNulSymbol = 0x2400;
 
 QString memoToQt(const tk::Text& t) {
@@ -23,11 +24,12 @@ QString memoToQt(const tk::Text& t) {
   return s;
 }
 
-tk::Text memoFromQt(QString s) {
-  s.replace(QChar(QChar::ParagraphSeparator), QChar('\n'));
-  s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  s.replace(QChar(kNulSymbol), QChar(u'\0'));
-  return fromQt(s);
+// The widget position of a model byte offset (a line break is two bytes).
+int memoPosition(const tk::Text& text, int offset) {
+  int position = 0;
+  for (int i = 0; i < offset && i < static_cast<int>(text.size()); ++i, ++position)
+    if (text.compare(static_cast<size_t>(i), 2, "\r\n") == 0) ++i;
+  return position;
 }
 
 bool isTab(const QKeyEvent* e) { return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab; }
@@ -44,9 +46,15 @@ void reportMouseFocus(ProgramView& view, tk::Control& c, QFocusEvent* e) {
 
 }  // namespace
 
-QString toQt(const tk::Text& t) { return QString::fromStdString(tk::toUtf8(t)); }
+QString toQt(const tk::Text& t) {
+  QString s(static_cast<qsizetype>(t.size()), Qt::Uninitialized);
+  tk::toUtf16(t, reinterpret_cast<char16_t*>(s.data()));
+  return s;
+}
 
-tk::Text fromQt(const QString& s) { return tk::fromUtf8(s.toStdString()); }
+tk::Text fromQt(const QString& s) {
+  return tk::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())));
+}
 
 QFont fontOf(const tk::Font& f) {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -94,21 +102,24 @@ EditBox::EditBox(ProgramView& view, tk::Edit& model, QWidget* parent)
   connect(this, &QLineEdit::textEdited, this, [this] { copyToModel(); });
 }
 
-void EditBox::sync() {
-  QString text = toQt(model_.text());
-  if (this->text() != text) setText(text);
-  setReadOnly(model_.readOnly);
-  if (model_.selLength() > 0)
-    setSelection(model_.selStart(), model_.selLength());
-  else
-    setCursorPosition(model_.selStart());
+void EditBox::push(unsigned what) {
+  if (what & tk::kTextChanged) setText(toQt(model_.text()));
+  if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
+  if (what & (tk::kTextChanged | tk::kSelectionChanged)) {
+    if (model_.selLength() > 0)
+      setSelection(model_.selStart(), model_.selLength());
+    else
+      setCursorPosition(model_.selStart());
+  }
 }
 
 void EditBox::copyToModel() {
   if (view_.syncing()) return;
   int start = hasSelectedText() ? selectionStart() : cursorPosition();
   int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
-  model_.setEditState(fromQt(text()), start, length);
+  model_.takeScreenEdit(fromQt(text()), start, length);
+  // Pasted control characters were cleaned out: show what the model holds.
+  view_.sync();
 }
 
 void EditBox::keyPressEvent(QKeyEvent* e) {
@@ -131,12 +142,6 @@ void EditBox::focusInEvent(QFocusEvent* e) {
   reportMouseFocus(view_, model_, e);
 }
 
-void EditBox::focusOutEvent(QFocusEvent* e) {
-  QLineEdit::focusOutEvent(e);
-  // QLineEdit drops its selection when it loses the focus; the model keeps it.
-  sync();
-}
-
 void EditBox::mouseReleaseEvent(QMouseEvent* e) {
   QLineEdit::mouseReleaseEvent(e);
   copyToModel();
@@ -150,15 +155,50 @@ MemoBox::MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
-  connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (!view_.syncing()) model_.setEditState(memoFromQt(toPlainText()), 0, 0);
-  });
+  auto edited = [this] {
+    if (!view_.syncing()) model_.screenChanged();
+  };
+  connect(this, &QPlainTextEdit::textChanged, this, edited);
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, edited);
+  connect(this, &QPlainTextEdit::selectionChanged, this, edited);
+  model_.fetchScreen = [this](tk::Edit& m) { fetch(m); };
 }
 
-void MemoBox::sync() {
-  // Replaced only when the text differs, so the caret and scroll stay.
-  if (memoFromQt(toPlainText()) != model_.text()) setPlainText(memoToQt(model_.text()));
-  setReadOnly(model_.readOnly);
+void MemoBox::fetch(tk::Edit& model) {
+  // The raw text keeps no-break spaces, which toPlainText() turns into blanks.
+  QString s = document()->toRawText();
+  s.replace(QChar(QChar::ParagraphSeparator), QChar('\n'));
+  s.replace(QChar(QChar::LineSeparator), QChar('\n'));
+  s.replace(QChar(kNulSymbol), QChar(u'\0'));
+  tk::Text lines = fromQt(s);
+  QTextCursor cursor = textCursor();
+  auto from = static_cast<size_t>(cursor.selectionStart()), to = static_cast<size_t>(cursor.selectionEnd());
+  tk::Text text;
+  text.reserve(lines.size() + lines.size() / 16);
+  size_t start = 0, end = 0;
+  for (size_t i = 0;; ++i) {
+    if (i == from) start = text.size();
+    if (i == to) end = text.size();
+    if (i == lines.size()) break;
+    if (lines[i] == '\n')
+      text += "\r\n";
+    else
+      text += lines[i];
+  }
+  model.takeScreenEdit(text, static_cast<int>(start), static_cast<int>(end - start));
+}
+
+void MemoBox::push(unsigned what) {
+  if (what & tk::kTextChanged) setPlainText(memoToQt(model_.text()));
+  if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
+  if (what & (tk::kTextChanged | tk::kSelectionChanged)) {
+    const tk::Text& text = model_.text();
+    QTextCursor cursor(document());
+    cursor.setPosition(memoPosition(text, model_.selStart()));
+    if (model_.selLength() > 0)
+      cursor.setPosition(memoPosition(text, model_.selStart() + model_.selLength()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+  }
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* e) {
@@ -174,27 +214,32 @@ void MemoBox::focusInEvent(QFocusEvent* e) {
   reportMouseFocus(view_, model_, e);
 }
 
+void MemoBox::insertFromMimeData(const QMimeData* source) {
+  // Pasted control characters would corrupt the report's lines.
+  QString pasted = source->text();
+  pasted.replace(QChar(kNulSymbol), QChar(u'\0'));
+  insertPlainText(toQt(tk::cleanInserted(fromQt(pasted), true)));
+}
+
 // ---- List box
 
 ListBoxWidget::ListBoxWidget(ProgramView& view, tk::ListBox& model, QWidget* parent)
     : QListWidget(parent), view_(view), model_(model) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!view_.syncing() && row != model_.itemIndex) view_.app().selectItem(model_, row);
+    if (!view_.syncing() && row != model_.itemIndex()) view_.app().selectItem(model_, row);
   });
 }
 
-void ListBoxWidget::sync() {
-  QStringList items;
-  for (const tk::Text& t : model_.items) items << toQt(t);
-  QStringList shown;
-  for (int i = 0; i < count(); ++i) shown << item(i)->text();
-  if (items != shown) {
+void ListBoxWidget::push(unsigned what) {
+  if (what & tk::kItemsChanged) {
     clear();
-    addItems(items);
+    for (const tk::Text& t : model_.items()) addItem(toQt(t));
   }
-  if (currentRow() != model_.itemIndex) setCurrentRow(model_.itemIndex);
-  if (model_.itemIndex < 0) clearSelection();
+  if (what & (tk::kItemsChanged | tk::kIndexChanged)) {
+    if (currentRow() != model_.itemIndex()) setCurrentRow(model_.itemIndex());
+    if (model_.itemIndex() < 0) clearSelection();
+  }
 }
 
 void ListBoxWidget::keyPressEvent(QKeyEvent* e) {
@@ -224,8 +269,6 @@ ButtonWidget::ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent
     if (!view_.syncing()) view_.app().click(model_);
   });
 }
-
-void ButtonWidget::sync() { setText(toQt(model_.caption)); }
 
 void ButtonWidget::keyPressEvent(QKeyEvent* e) {
   if (isTab(e)) {

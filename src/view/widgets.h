@@ -1,7 +1,8 @@
 #pragma once
 // One Qt widget per model control. Keys that type a character go to the
 // model; editing keys that type nothing are left to the widget, whose
-// resulting state is copied back into the model.
+// resulting state is copied back into the model. push() shows what the
+// model changed.
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@ namespace view {
 
 class ProgramView;
 
+// Code page 1251 text and Qt strings, every byte both ways.
 QString toQt(const tk::Text& t);
 tk::Text fromQt(const QString& s);
 QFont fontOf(const tk::Font& f);
@@ -26,13 +28,12 @@ std::string typedChars(const QKeyEvent* e);
 class EditBox : public QLineEdit {
  public:
   EditBox(ProgramView& view, tk::Edit& model, QWidget* parent);
-  void sync();
+  void push(unsigned what);
   void copyToModel();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
-  void focusOutEvent(QFocusEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
@@ -40,16 +41,20 @@ class EditBox : public QLineEdit {
   tk::Edit& model_;
 };
 
+// The memo's text stays in the widget while the operator edits; the model
+// fetches it when something reads it, so a key costs the same at any size.
 class MemoBox : public QPlainTextEdit {
  public:
   MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent);
-  void sync();
+  void push(unsigned what);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  void fetch(tk::Edit& model);
   ProgramView& view_;
   tk::Memo& model_;
 };
@@ -57,7 +62,7 @@ class MemoBox : public QPlainTextEdit {
 class ListBoxWidget : public QListWidget {
  public:
   ListBoxWidget(ProgramView& view, tk::ListBox& model, QWidget* parent);
-  void sync();
+  void push(unsigned what);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -71,7 +76,6 @@ class ListBoxWidget : public QListWidget {
 class ButtonWidget : public QPushButton {
  public:
   ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent);
-  void sync();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -14,9 +14,9 @@ TEST_F(ShellTest, WindowsAreCreatedInOrderWithTheirCaptions) {
   EXPECT_EQ(app().forms()[0], &f1());
   EXPECT_EQ(app().forms()[1], &f2());
   EXPECT_EQ(app().forms()[2], &f3());
-  EXPECT_EQ(f1().caption, "Cabrillo");
-  EXPECT_EQ(f2().caption, "QSO");
-  EXPECT_EQ(f3().caption, cp("Завершение работы в тесте, проверка и завершение отчёта."));
+  EXPECT_EQ(f1().caption(), "Cabrillo");
+  EXPECT_EQ(f2().caption(), "QSO");
+  EXPECT_EQ(f3().caption(), cp("Завершение работы в тесте, проверка и завершение отчёта."));
   EXPECT_FALSE(f2().Button4.visible());
 }
 

@@ -167,14 +167,17 @@ TEST_F(JournalTest, NothingIsReadBeforeTheLogFolderIsKnown) {
   EXPECT_EQ(f2().Edit12.text(), "Edit12");
 }
 
-TEST_F(JournalTest, LineFeedsOfAForeignJournalLeaveItsLastLine) {
+TEST_F(JournalTest, LineFeedsOfAForeignJournalEndRecordsLikeCarriageReturns) {
   generate();
-  writeFile(journalPath(), "\rQ1BC7Tur1 0612 001\n\rQ1BCD7Tur1 0612 002");
+  // Saved by another editor: the record before the line feed still counts,
+  // also when the journal ends with one.
+  writeFile(journalPath(), "\rQ1BC7Tur1 0612 001\n\rQ1BCD7Tur1 0612 002\n");
   band(0);
   enterCall();
-  EXPECT_EQ(f2().Edit12.text(), "\rQ1BCD7Tur1 0612 002");
   type("Q1BC\r");
-  EXPECT_FALSE(f2().Edit14.visible());
+  EXPECT_TRUE(f2().Edit14.visible());
+  EXPECT_FALSE(journal::worked("Q1BC7Tur1 0612 001\nQ1BCD7Tur1 0612 002", "Q1BCD", "7", "Tur2"));
+  EXPECT_TRUE(journal::worked("Q1BC7Tur1 0612 001\nQ1BCD7Tur1 0612 002\n", "Q1BCD", "7", "Tur1"));
 }
 
 TEST(RepeatMatch, RecordsAreMatchedWhole) {

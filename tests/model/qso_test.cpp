@@ -157,7 +157,7 @@ TEST_F(QsoTest, PromptsComeInOrderWithTheirKinds) {
     EXPECT_EQ(dialogs.shown[i].kind, expected[i].second);
     EXPECT_EQ(dialogs.shown[i].caption, expected[i].second == tk::MsgKind::Information ? "Information" : "ravnik");
   }
-  EXPECT_EQ(f2().ListBox1.itemIndex, 1);
+  EXPECT_EQ(f2().ListBox1.itemIndex(), 1);
   EXPECT_EQ(f2().Call.text(), "Q3AAA");
   EXPECT_EQ(f2().Edit7.text(), "Q3AAA");
   EXPECT_EQ(f2().Edit11.text(), "QSO: 14000 CW 2012-03-04 0612 Q3AAA     001 QRP    Q3AAA           ");
@@ -166,7 +166,7 @@ TEST_F(QsoTest, PromptsComeInOrderWithTheirKinds) {
 
 TEST_F(QsoTest, SpaceLeavesItsBlankWhereTheTextWasKeptOrBeforeAReplacedText) {
   generate();
-  f2().ListBox1.itemIndex = 0;
+  f2().ListBox1.setItemIndex(0);
   struct Step {
     std::string keys;
     tk::Edit* box;
@@ -189,7 +189,7 @@ TEST_F(QsoTest, SpaceLeavesItsBlankWhereTheTextWasKeptOrBeforeAReplacedText) {
 
 TEST_F(QsoTest, ReceivedNumberIsCompletedWithLeadingZeros) {
   generate();
-  f2().ListBox1.itemIndex = 1;
+  f2().ListBox1.setItemIndex(1);
   struct Case {
     std::string typed, shown;
   } cases[] = {{"7", "007"}, {"42", "042"}, {"123", "123"}, {"1234", "1234"}, {"ab", "0ab"}, {"", ""}};

@@ -124,7 +124,7 @@ TEST_F(ToolkitTest, TypingReplacesTheSelectionAndBackspaceDeletes) {
   b.setSelection(0, 0);
   app.keyPress(b, 8);
   EXPECT_EQ(b.text(), "5");
-  b.readOnly = true;
+  b.setReadOnly(true);
   app.keyPress(b, '9');
   EXPECT_EQ(b.text(), "5");
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace view {
+
+// Asks the window manager for a title bar and a frame and nothing else: no
+// system menu, no minimise, maximise or close box. Qt sets only the Motif
+// functions, and some managers (openbox) draw the buttons anyway.
+void setTitleOnlyDecorations(void* display, unsigned long window);
+
+}  // namespace view
