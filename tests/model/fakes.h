@@ -108,6 +108,11 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+inline void appendFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(tk::toUtf8(path), std::ios::binary | std::ios::app);
+  out << bytes;
+}
+
 inline std::string cp(const char* utf8) { return tk::fromUtf8(utf8); }
 
 }  // namespace testing_support

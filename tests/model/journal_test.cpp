@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 
 #include "harness.h"
 #include "journal/repeat.h"
@@ -178,6 +180,71 @@ TEST_F(JournalTest, LineFeedsOfAForeignJournalEndRecordsLikeCarriageReturns) {
   EXPECT_TRUE(f2().Edit14.visible());
   EXPECT_FALSE(journal::worked("Q1BC7Tur1 0612 001\nQ1BCD7Tur1 0612 002", "Q1BCD", "7", "Tur2"));
   EXPECT_TRUE(journal::worked("Q1BC7Tur1 0612 001\nQ1BCD7Tur1 0612 002\n", "Q1BCD", "7", "Tur1"));
+}
+
+TEST_F(JournalTest, TheBoxFollowsTheJournalWhateverHappenedToTheFile) {
+  generate();
+  band(0);
+  contact("Q1BCD");
+  ASSERT_EQ(f2().Edit12.text(), journal());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"appended by the program", [&] { contact("Q1BC"); }},
+      {"appended from outside", [&] { appendFile(journalPath(), "\rR1AA7Tur1 0612 009"); }},
+      {"edited before its end, same size",
+       [&] {
+         std::string j = journal();
+         j[1] = 'X';
+         auto saved = std::filesystem::last_write_time(journalPath());
+         writeFile(journalPath(), j);
+         // An editor saves a while later than the program appended.
+         std::filesystem::last_write_time(journalPath(), saved + std::chrono::seconds(1));
+       }},
+      {"edited before its end and grown",
+       [&] {
+         std::string j = journal();
+         j[2] = 'Y';
+         writeFile(journalPath(), j + "\rR2AA7Tur1 0612 010");
+       }},
+      {"shrunk", [&] { writeFile(journalPath(), "\rQ1BCD7Tur1 0612 001"); }},
+      {"replaced by another file",
+       [&] {
+         writeFile(journalPath() + ".new", "\rZ9ZZ7Tur1 0612 011\rZ8ZZ7Tur1 0612 012");
+         std::filesystem::rename(journalPath() + ".new", journalPath());
+       }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    enterCall();
+    EXPECT_EQ(f2().Edit12.text(), journal()) << c.what;
+  }
+  // The repeat check sees what an outside edit added.
+  appendFile(journalPath(), "\rR3AA7Tur1 0612 013");
+  enterCall();
+  type("R3AA\r");
+  EXPECT_TRUE(f2().Edit14.visible());
+}
+
+TEST(FileMarkTest, OnlyWhatWasAppendedIsReadAgain) {
+  std::string dir = makeTempDir();
+  std::string path = dir + "/AGN_QSO.txt";
+  writeFile(path, "\rQ1BCD7Tur1 0612 001");
+  tk::FileSystem fs;
+  tk::FileMark mark;
+  std::string bytes;
+  EXPECT_TRUE(fs.readSince(path, mark, bytes));
+  EXPECT_EQ(bytes, "\rQ1BCD7Tur1 0612 001");
+  EXPECT_FALSE(fs.readSince(path, mark, bytes));
+  EXPECT_EQ(bytes, "");
+  appendFile(path, "\rQ1BC7Tur1 0615 002");
+  EXPECT_FALSE(fs.readSince(path, mark, bytes));
+  EXPECT_EQ(bytes, "\rQ1BC7Tur1 0615 002");
+  writeFile(path, "\rQ");
+  EXPECT_TRUE(fs.readSince(path, mark, bytes));
+  EXPECT_EQ(bytes, "\rQ");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RepeatMatch, RecordsAreMatchedWhole) {

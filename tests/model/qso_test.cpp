@@ -43,6 +43,21 @@ TEST_F(QsoTest, ClockTurnsLocalTimeAndOffsetIntoUt) {
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(QsoTest, ATickChangesOnlyTheUtBoxAndOnlyWhenTheMinuteTurns) {
+  generate();
+  type("q1b");
+  app().takeChanges();
+  clock.time.second = 45;
+  tick();
+  EXPECT_TRUE(app().takeChanges().empty());
+  clock.time.minute = 13;
+  tick();
+  tk::Application::Changes changes = app().takeChanges();
+  ASSERT_EQ(changes.controls.size(), 1u);
+  EXPECT_EQ(changes.controls[0].first, &f2().Edit3);
+  EXPECT_FALSE(changes.focus || changes.activeForm);
+}
+
 TEST_F(QsoTest, OffsetThatIsNoWholeNumberKeepsTheLastGoodOneSilently) {
   generate();
   f2().Edit1.setText("-3");

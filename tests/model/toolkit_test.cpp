@@ -294,6 +294,75 @@ TEST(TextTest, StrictIntegerConversion) {
   }
 }
 
+// What the view is told to push, for one control.
+unsigned changesOf(tk::Application& app, const tk::Control& c) {
+  unsigned what = 0;
+  for (auto& [control, flags] : app.takeChanges().controls)
+    if (control == &c) what |= flags;
+  return what;
+}
+
+TEST_F(ToolkitTest, OnlyRealChangesAreRecordedForTheView) {
+  a.setText("599");
+  app.takeChanges();
+  a.setText("599");
+  a.setVisible(true);
+  EXPECT_TRUE(app.takeChanges().empty());
+  a.setText("579");
+  EXPECT_EQ(changesOf(app, a), tk::kTextChanged | tk::kSelectionChanged);
+  a.setSelection(1, 1);
+  EXPECT_EQ(changesOf(app, a), unsigned(tk::kSelectionChanged));
+  a.setVisible(false);
+  a.setReadOnly(true);
+  EXPECT_EQ(changesOf(app, a), tk::kVisibleChanged | tk::kReadOnlyChanged);
+  // The focus and the active form are recorded when they move, not read.
+  app.setFocus(b);
+  EXPECT_TRUE(app.takeChanges().focus);
+  other.show();
+  tk::Application::Changes changes = app.takeChanges();
+  EXPECT_TRUE(changes.activeForm);
+  ASSERT_EQ(changes.forms.size(), 1u);
+  EXPECT_EQ(changes.forms[0].second, unsigned(tk::kVisibleChanged));
+}
+
+TEST_F(ToolkitTest, TheScreensOwnEditIsNotEchoedButPastedControlCharactersAreCleaned) {
+  struct Case {
+    std::string before, after;  // what the box held, what the widget holds after the edit
+    std::string model;          // what the model keeps
+    bool pushed;                // the widget must be told
+  } cases[] = {
+      {"599", "579", "579", false},
+      // Bytes that were there stay, whatever they are; only the insertion is cleaned.
+      {std::string("a\0b\x01", 4), std::string("a\0bX\x01", 5), std::string("a\0bX\x01", 5), false},
+      {"Q1", std::string("Q1B\r\nC\tD\0E\x01", 11), "Q1B  C DE ", true},
+      {"", std::string("\0\0", 2), "", true},
+  };
+  for (const Case& c : cases) {
+    a.setText(c.before);
+    app.takeChanges();
+    a.takeScreenEdit(c.after, static_cast<int>(c.after.size()), 0);
+    EXPECT_EQ(a.text(), c.model) << c.after;
+    EXPECT_EQ(changesOf(app, a) != 0, c.pushed) << c.after;
+  }
+}
+
+TEST_F(ToolkitTest, AMemoFetchesTheScreensTextOnlyWhenItIsRead) {
+  tk::Memo& memo = other.make<tk::Memo>("Memo", 1);
+  app.takeChanges();
+  int fetched = 0;
+  memo.fetchScreen = [&](tk::Edit& m) {
+    ++fetched;
+    m.takeScreenEdit(std::string("line\r\n\x01\0", 8), 2, 1);
+  };
+  for (int key = 0; key < 100; ++key) memo.screenChanged();
+  EXPECT_EQ(fetched, 0);
+  EXPECT_EQ(memo.text(), std::string("line\r\n\x01\0", 8));
+  EXPECT_EQ(memo.selStart(), 2);
+  EXPECT_EQ(memo.selLength(), 1);
+  EXPECT_EQ(fetched, 1);
+  EXPECT_TRUE(app.takeChanges().empty());
+}
+
 TEST(TextTest, TrimAndCaseConversions) {
   EXPECT_EQ(tk::trim(std::string("\x01 \tq1 bc \r\n ")), "q1 bc");
   EXPECT_EQ(tk::trim("   "), "");
@@ -302,6 +371,25 @@ TEST(TextTest, TrimAndCaseConversions) {
   EXPECT_EQ(tk::upperLocale(mixed), cp("Q1BCD/ПР ЁЖ"));
   EXPECT_EQ(tk::toUtf8(cp("Повтор")), "Повтор");
   EXPECT_EQ(tk::fromUtf8("a€b✓"), std::string("a\x88") + "b?");
+  // µ has no capital in the code page: it stays.
+  EXPECT_EQ(tk::upperLocale("\xB5q\xE0"), "\xB5Q\xC0");
+}
+
+TEST(TextTest, EveryByteSurvivesTheWayToUnicodeAndBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::u16string wide(all.size(), u'\0');
+  tk::toUtf16(all, wide.data());
+  EXPECT_EQ(tk::fromUtf16(wide), all);
+  EXPECT_EQ(tk::fromUtf8(tk::toUtf8(all)), all);
+  EXPECT_EQ(wide[0xA0], u'\u00A0');  // no-break space
+  EXPECT_EQ(wide[0x98], u'\u0098');  // the byte the code page leaves out
+  EXPECT_EQ(wide[0xC0], u'А');
+  EXPECT_EQ(wide[0xB9], u'№');
+  EXPECT_EQ(tk::toUtf8("\x98\xA0"), "\u0098\u00A0");
+  // What the code page cannot hold is one '?', a surrogate pair included.
+  EXPECT_EQ(tk::fromUtf16(u"é😀x"), "??x");
+  EXPECT_EQ(tk::fromUtf8("\xFF" "a\xE2\x82"), "?a??");
 }
 
 TEST(FilesTest, IoErrorTextsFromErrno) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <functional>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -122,6 +126,144 @@ TEST_F(ViewTest, AContactTypedIntoTheWidgetsIsRecordedAndTheNextOneStartsInCall)
   // Hiding the focused record button must not move the focus on.
   EXPECT_EQ(focused(), &f2().Call);
   EXPECT_FALSE(widget<QPushButton>(f2().Button1)->isVisibleTo(view->window(&f2())));
+}
+
+// A mouse drag as the operator does it: press, move with the button held,
+// release; `meanwhile` runs half-way, as the clock may.
+void drag(QWidget* w, QPoint from, QPoint to, const std::function<void()>& meanwhile) {
+  QTest::mousePress(w, Qt::LeftButton, {}, from);
+  for (QPoint at : {(from + to) / 2, to}) {
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    if (at != to) meanwhile();
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+
+std::string allBytes() {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  return all;
+}
+
+class ContestViewTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    app().click(f1().Button1);
+    app().selectItem(f2().ListBox1, 1);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.time.second = (clock.time.second + 1) % 60;
+      app().tick(f2().Timer1);
+    }
+  }
+  // Opens the editor on a report of these bytes.
+  QPlainTextEdit* editor(const std::string& report) {
+    writeFile(reportPath(), report);
+    app().click(f2().Button2);
+    return widget<QPlainTextEdit>(f3().Memo1);
+  }
+};
+
+TEST_F(ContestViewTest, ADragSelectionSurvivesTicksAndTypingReplacesIt) {
+  auto* rst = widget<QLineEdit>(f2().Edit4);
+  app().focusByUser(f2().Edit4, true);
+  QTest::keyClicks(rst, "599");
+  int y = rst->height() / 2;
+  drag(rst, {2, y}, {rst->width() - 4, y}, [&] {
+    clock.time.minute = 13;  // the UT box changes too
+    ticks(1);
+  });
+  ASSERT_EQ(rst->selectedText(), "599");
+  ticks(5);
+  EXPECT_EQ(rst->selectedText(), "599");
+  QTest::keyClicks(rst, "579");
+  EXPECT_EQ(f2().Edit4.text(), "579");
+  EXPECT_EQ(rst->text(), "579");
+}
+
+TEST_F(ContestViewTest, EveryByteSurvivesAnEditBoxEditedElsewhere) {
+  const std::string all = allBytes();
+  // The date box: no key handler of its own trims it.
+  f2().Edit2.setText("X" + all);
+  view->sync();
+  auto* box = widget<QLineEdit>(f2().Edit2);
+  app().focusByUser(f2().Edit2, true);
+  box->setCursorPosition(0);
+  QTest::keyClick(box, Qt::Key_Delete);
+  EXPECT_EQ(f2().Edit2.text(), all);
+  box->end(false);
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(f2().Edit2.text(), all.substr(0, 255));
+}
+
+TEST_F(ContestViewTest, EveryByteSurvivesTheEditorEditedElsewhereAndSaved) {
+  const std::string all = allBytes();
+  QPlainTextEdit* memo = editor(all);
+  ASSERT_NE(memo, nullptr);
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, "Z");
+  ticks(2);
+  app().click(f3().Button1);  // "Save new  text"
+  // Line breaks come back as CR LF, every other byte as itself.
+  std::string expected;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == '\r' && all[i + 1] == '\n') continue;
+    expected += all[i] == '\n' || all[i] == '\r' ? std::string("\r\n") : std::string(1, all[i]);
+  }
+  EXPECT_EQ(report(), expected + "Z");
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ContestViewTest, CaretAndScrollOfTheEditorSurviveTicksAndTheNextKeyLandsThere) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "QSO: line " + std::to_string(i) + "\xA0\r";
+  QPlainTextEdit* memo = editor(text);
+  view->window(&f3())->resize(735, 465);
+  QTextCursor cursor = memo->textCursor();
+  cursor.setPosition(memo->document()->findBlockByNumber(1000).position() + 4);
+  memo->setTextCursor(cursor);
+  memo->centerCursor();
+  int scroll = memo->verticalScrollBar()->value();
+  ASSERT_GT(scroll, 0);
+  ticks(3);
+  EXPECT_EQ(memo->textCursor().position(), cursor.position());
+  EXPECT_EQ(memo->verticalScrollBar()->value(), scroll);
+  QTest::keyClicks(memo, "X");
+  EXPECT_EQ(memo->document()->findBlockByNumber(1000).text(), QString("QSO:X line 1000") + QChar(0xA0));
+  EXPECT_EQ(f3().Memo1.text().substr(0, 20), "QSO: line 0\xA0\r\nQSO: l");
+}
+
+TEST_F(ContestViewTest, AClickIntoTheEditorActivatesItEvenWithoutAPlatformActivation) {
+  editor("QSO: a");
+  app().click(f3().Button3);  // back to the QSO window
+  ASSERT_EQ(app().activeForm(), &f2());
+  writeFile(reportPath(), "QSO: b");
+  view->window(&f3())->show();  // still on screen behind, as a window manager may leave it
+  f3().show();
+  app().click(f2().Button2);
+  app().activateByUser(f2());
+  ASSERT_EQ(app().activeForm(), &f2());
+  writeFile(reportPath(), "QSO: c");
+  QTest::mouseClick(widget<QPlainTextEdit>(f3().Memo1)->viewport(), Qt::LeftButton);
+  EXPECT_EQ(app().activeForm(), &f3());
+  EXPECT_EQ(f3().Memo1.text(), "QSO: c");
+}
+
+TEST_F(ContestViewTest, PastedControlCharactersAreCleanedInBoxesAndTheEditor) {
+  QApplication::clipboard()->setText(QString::fromUtf8("1b\r\ncd\t\x01"));
+  auto* call = widget<QLineEdit>(f2().Call);
+  QTest::keyClicks(call, "q");
+  QTest::keyClick(call, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f2().Call.text(), "q1b  cd  ");
+  EXPECT_EQ(call->text(), "q1b  cd  ");
+  QPlainTextEdit* memo = editor("QSO: a");
+  memo->moveCursor(QTextCursor::End);
+  QApplication::clipboard()->setText(QString::fromUtf8("\r\nQSO:\tb\x01"));
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f3().Memo1.text(), "QSO: a\r\nQSO: b ");
 }
 
 TEST_F(ViewTest, CloseRequestTakesTheModelPath) {
