@@ -89,10 +89,10 @@ void Edit::selectAll() {
   setSelection(0, static_cast<int>(text_.size()));
 }
 
-void Edit::takeScreenEdit(const Text& t, int start, int length) {
+void Edit::takeScreenEdit(Text t, int start, int length) {
   int size = static_cast<int>(t.size());
   auto take = [&] {
-    text_ = t;
+    text_ = std::move(t);
     selStart_ = std::clamp(start, 0, size);
     selLength_ = std::clamp(length, 0, size - selStart_);
   };

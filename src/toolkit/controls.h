@@ -144,7 +144,7 @@ class Edit : public Control {
   // What the on-screen box did by itself (paste, Delete, caret moves, a drag
   // selection). The box shows it already, so it is not pushed back, unless
   // control characters it inserted had to be cleaned out.
-  void takeScreenEdit(const Text& t, int start, int length);
+  void takeScreenEdit(Text t, int start, int length);
   // The on-screen box changed by itself and `fetchScreen` will tell how when
   // the text is next read: a key in a long memo costs nothing in its size.
   void screenChanged() { stale_ = true; }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <array>
 
 #include "toolkit/errors.h"
@@ -144,15 +145,28 @@ void toUtf16(std::string_view cp1251, char16_t* out) {
   for (char c : cp1251) *out++ = page.unicode(static_cast<unsigned char>(c));
 }
 
-Text fromUtf16(std::u16string_view utf16) {
-  Text r;
-  r.reserve(utf16.size());
+Text fromUtf16(std::u16string_view utf16, bool lines) {
+  const CodePage& page = codePage();
+  size_t breaks = lines ? static_cast<size_t>(std::count(utf16.begin(), utf16.end(), u'\u2029')) : 0;
+  Text r(utf16.size() + breaks, '\0');
+  size_t n = 0;
   for (size_t i = 0; i < utf16.size(); ++i) {
     char16_t u = utf16[i];
+    if (u < 0x80) {
+      r[n++] = static_cast<char>(u);
+      continue;
+    }
+    if (lines && (u == u'\u2029' || u == u'\u2400')) {
+      if (u == u'\u2029') r[n++] = '\r', r[n++] = '\n';
+      else r[n++] = '\0';
+      continue;
+    }
     // A character outside the basic plane is one '?', not two.
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) ++i;
-    r += fromUnicode(u);
+    int b = page.byte(u);
+    r[n++] = static_cast<char>(b < 0 ? '?' : b);
   }
+  r.resize(n);
   return r;
 }
 

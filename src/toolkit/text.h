@@ -29,7 +29,9 @@ Text cleanInserted(std::string_view s, bool multiline);
 // code page cannot hold becomes '?'.
 // Writes cp1251.size() UTF-16 units to out.
 void toUtf16(std::string_view cp1251, char16_t* out);
-Text fromUtf16(std::u16string_view utf16);
+// With `lines`, the text is a memo as a text widget holds it: a paragraph
+// separator for each CR LF and U+2400 for a NUL byte.
+Text fromUtf16(std::u16string_view utf16, bool lines = false);
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view cp1251);
 

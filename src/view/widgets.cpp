@@ -166,26 +166,14 @@ MemoBox::MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent)
 
 void MemoBox::fetch(tk::Edit& model) {
   // The raw text keeps no-break spaces, which toPlainText() turns into blanks.
-  QString s = document()->toRawText();
-  s.replace(QChar(QChar::ParagraphSeparator), QChar('\n'));
-  s.replace(QChar(QChar::LineSeparator), QChar('\n'));
-  s.replace(QChar(kNulSymbol), QChar(u'\0'));
-  tk::Text lines = fromQt(s);
+  QString raw = document()->toRawText();
+  tk::Text text =
+      tk::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<size_t>(raw.size())), true);
+  // A line break is one position in the widget and two bytes in the model.
+  auto offset = [this](int position) { return position + document()->findBlock(position).blockNumber(); };
   QTextCursor cursor = textCursor();
-  auto from = static_cast<size_t>(cursor.selectionStart()), to = static_cast<size_t>(cursor.selectionEnd());
-  tk::Text text;
-  text.reserve(lines.size() + lines.size() / 16);
-  size_t start = 0, end = 0;
-  for (size_t i = 0;; ++i) {
-    if (i == from) start = text.size();
-    if (i == to) end = text.size();
-    if (i == lines.size()) break;
-    if (lines[i] == '\n')
-      text += "\r\n";
-    else
-      text += lines[i];
-  }
-  model.takeScreenEdit(text, static_cast<int>(start), static_cast<int>(end - start));
+  int start = offset(cursor.selectionStart());
+  model.takeScreenEdit(std::move(text), start, offset(cursor.selectionEnd()) - start);
 }
 
 void MemoBox::push(unsigned what) {
@@ -204,6 +192,13 @@ void MemoBox::push(unsigned what) {
 void MemoBox::keyPressEvent(QKeyEvent* e) {
   if (isTab(e)) {
     view_.app().tab(isBacktab(e));
+    return;
+  }
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() != Qt::NoModifier) {
+    // Shift+Enter would break the line inside the paragraph; the report
+    // knows one kind of line break.
+    QKeyEvent plain(e->type(), e->key(), Qt::NoModifier, e->text());
+    QPlainTextEdit::keyPressEvent(&plain);
     return;
   }
   QPlainTextEdit::keyPressEvent(e);

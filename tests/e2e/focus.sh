@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The program never takes the keyboard from another program: with the
+# operator in another X client for a few seconds while the clock runs, keys
+# reach that client and Ravnik's window stays below it; a click on the QSO
+# window brings the keyboard back. Run without a window manager, then under
+# openbox, where the windows ask for a title bar and no buttons (openbox keeps
+# its buttons whatever a window asks) and the manager's close ends the program.
+source "$(dirname "$0")/lib.bash"
+
+EVENTS="$OUT/focus-other-client.log"
+OTHER_PID=
+WM_PID=
+stop_helpers() {
+  [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+  cleanup
+}
+trap stop_helpers EXIT
+
+# Top-level windows from bottom to top (client windows under a manager;
+# xwininfo lists the top first).
+stacking() {
+  if [ -n "$WM_PID" ]; then
+    xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs -n1 printf '%d\n'
+  else
+    xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | tac | xargs -n1 printf '%d\n'
+  fi
+}
+above() {  # true when window $1 is stacked above window $2
+  local list
+  list=$(stacking)
+  [ "$(grep -nx "$1" <<<"$list" | cut -d: -f1)" -gt "$(grep -nx "$2" <<<"$list" | cut -d: -f1)" ]
+}
+
+scenario() {
+  local mode=$1
+  start_program
+  keys Return Return Return Return Return Return Return
+  wait_window QSO
+  sleep 0.5
+  local qso
+  qso=$(xdotool search --onlyvisible --name '^QSO$' | head -1)
+  if [ -n "$WM_PID" ]; then
+    hints=$(xprop -id "$qso" _MOTIF_WM_HINTS)
+    [[ "$hints" == *"= 0x3, 0x6, 0xe"* ]] || fail "$mode: window hints are '$hints'"
+    screenshot "focus-$mode-frame"
+  fi
+
+  # Another program beside the logger, partly over the QSO window.
+  xev -geometry 300x200+600+380 >"$EVENTS" 2>&1 &
+  OTHER_PID=$!
+  wait_window "Event Tester"
+  local other
+  other=$(xdotool search --onlyvisible --name '^Event Tester$' | head -1)
+  if [ -n "$WM_PID" ]; then
+    xdotool mousemove --window "$other" 150 100 click 1
+  else
+    xdotool windowfocus --sync "$other"
+  fi
+  sleep 3   # the clock ticks meanwhile
+  type_text "hello"
+  sleep 0.5
+  [ "$(xdotool getwindowfocus)" = "$other" ] || fail "$mode: the keyboard went back to Ravnik"
+  grep -q 'keysym 0x6f, o' "$EVENTS" || fail "$mode: the other program did not get the keys"
+  above "$other" "$qso" || fail "$mode: Ravnik raised its window over the other program"
+  screenshot "focus-$mode-other"
+
+  # A click on the QSO window gives it the keyboard again: a whole contact.
+  click_in QSO 240 150              # Call
+  type_text "q"
+  keys Return                       # "Band?": OK selects 14000
+  type_text "1bcd"; keys Return
+  type_text "599"; keys Return
+  type_text "5"; keys Return
+  type_text "xyz"; keys Return
+  type_text "599"; keys Return
+  keys Return
+  local report
+  report="$(log_folder Q3AAA)/Q3AAA.cbr"
+  eventually grep -q "Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ" "$report" ||
+    fail "$mode: the contact typed after coming back is not in the report"
+  grep -qi "hello" "$report" && fail "$mode: keys for the other program reached the report"
+
+  kill "$OTHER_PID"; OTHER_PID=
+  if [ -n "$WM_PID" ]; then
+    # The manager's close (Alt+F4) takes the program's own path: closing the
+    # QSO window ends the program.
+    keys alt+F4
+    wait_exit
+  else
+    kill "$PID"; wait "$PID" 2>/dev/null || true; PID=
+  fi
+  rm -rf "${WORK:?}"/*
+}
+
+scenario no-wm
+openbox >/dev/null 2>&1 &
+WM_PID=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+scenario openbox
+echo "focus: ok"
