@@ -149,24 +149,36 @@ Text fromUtf16(std::u16string_view utf16, bool lines) {
   const CodePage& page = codePage();
   size_t breaks = lines ? static_cast<size_t>(std::count(utf16.begin(), utf16.end(), u'\u2029')) : 0;
   Text r(utf16.size() + breaks, '\0');
-  size_t n = 0;
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    char16_t u = utf16[i];
-    if (u < 0x80) {
-      r[n++] = static_cast<char>(u);
-      continue;
+  char* out = r.data();
+  const char16_t* in = utf16.data();
+  const char16_t* end = in + utf16.size();
+  constexpr size_t kBlock = 16;
+  while (in < end) {
+    // Reports are mostly ASCII: whole blocks of it are narrowed at once.
+    if (static_cast<size_t>(end - in) >= kBlock) {
+      char16_t any = 0;
+      for (size_t k = 0; k < kBlock; ++k) any |= in[k];
+      if (any < 0x80) {
+        for (size_t k = 0; k < kBlock; ++k) out[k] = static_cast<char>(in[k]);
+        in += kBlock;
+        out += kBlock;
+        continue;
+      }
     }
-    if (lines && (u == u'\u2029' || u == u'\u2400')) {
-      if (u == u'\u2029') r[n++] = '\r', r[n++] = '\n';
-      else r[n++] = '\0';
-      continue;
+    char16_t u = *in++;
+    if (lines && u == u'\u2029') {
+      *out++ = '\r';
+      *out++ = '\n';
+    } else if (lines && u == u'\u2400') {
+      *out++ = '\0';
+    } else {
+      // A character outside the basic plane is one '?', not two.
+      if (u >= 0xD800 && u < 0xDC00 && in < end && *in >= 0xDC00 && *in < 0xE000) ++in;
+      int b = page.byte(u);
+      *out++ = static_cast<char>(b < 0 ? '?' : b);
     }
-    // A character outside the basic plane is one '?', not two.
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) ++i;
-    int b = page.byte(u);
-    r[n++] = static_cast<char>(b < 0 ? '?' : b);
   }
-  r.resize(n);
+  r.resize(static_cast<size_t>(out - r.data()));
   return r;
 }
 
