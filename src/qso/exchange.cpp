@@ -1,6 +1,7 @@
 #include "qso/exchange.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/text.h"
 
@@ -144,6 +145,54 @@ std::string spliceCall(std::string_view line, std::string_view call, std::size_t
 std::string composeLine(const LineFields& f) {
   const std::string line = composeBase(f);
   return spliceCall(line, tk::upperAscii(f.call), commonPart(f).size() + 1);
+}
+
+namespace {
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Words between blanks (codes 0 to 32, as trim counts them).
+std::vector<std::string> words(std::string_view line) {
+  std::vector<std::string> w;
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  for (size_t i = 0; i < line.size();) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !blank(line[end])) ++end;
+    w.emplace_back(line.substr(i, end - i));
+    i = end;
+  }
+  return w;
+}
+
+}  // namespace
+
+std::optional<LoggedContact> parseLine(std::string_view line) {
+  std::vector<std::string> w = words(line);
+  if (w.size() < 11 || w.size() > 13 || w[0] != "QSO:") return std::nullopt;
+  LoggedContact c{w[1], w[2], w[3], w[4], w[5], w[6], w[7], {}, {}, {}, {}, {}};
+  std::vector<std::string> rest(w.begin() + 8, w.end());
+  // An empty suffix leaves no word: where it is missing, the numbers tell.
+  if (rest.size() == 5) {
+    c.sentSuffix = rest[0];
+    rest.erase(rest.begin());
+  } else if (rest.size() == 4 && !(allDigits(rest[1]) && allDigits(rest[2]))) {
+    c.sentSuffix = rest[0];
+    rest.erase(rest.begin());
+  }
+  c.call = rest[0];
+  c.rxRst = rest[1];
+  c.rxNumber = rest[2];
+  if (rest.size() == 4) c.rxSuffix = rest[3];
+  if (!allDigits(c.band) || c.time.size() != 4 || !allDigits(c.time) || !allDigits(c.sentRst) ||
+      !allDigits(c.sentNumber) || !allDigits(c.rxRst) || !allDigits(c.rxNumber) || allDigits(c.call))
+    return std::nullopt;
+  return c;
 }
 
 }  // namespace qso

@@ -3,6 +3,7 @@
 // UT text, number padding and the fixed-column "QSO:" line.
 // All text is single-byte code page 1251.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,15 @@ std::string spliceCall(std::string_view line, std::string_view call, std::size_t
 
 // Both steps: the text of the line box.
 std::string composeLine(const LineFields& f);
+
+// A "QSO:" line of the report read back.
+struct LoggedContact {
+  std::string band, mode, date, time, ownCall, sentRst, sentNumber, sentSuffix;
+  std::string call, rxRst, rxNumber, rxSuffix;
+};
+
+// The fields of a composed line; nothing when the line is no longer one (an
+// edit by hand that lost a field, another tag).
+std::optional<LoggedContact> parseLine(std::string_view line);
 
 }  // namespace qso

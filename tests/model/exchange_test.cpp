@@ -461,4 +461,41 @@ TEST(SpliceCall, Table) {
   }
 }
 
+TEST(ParseLine, ComposedLinesReadBackAndEditedOnesDoNot) {
+  struct Case {
+    const char* line;
+    bool parses;
+    const char *sentNumber, *sentSuffix, *call, *rxNumber, *rxSuffix;
+  } cases[] = {
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ", true, "001", "QRP",
+       "Q1BCD", "005", "XYZ"},
+      {"QSO:  7000 CW 2012-03-04 0612 Q3AAA    599 1000 BCD    Q1BC          599 012 ABC", true, "1000", "BCD",
+       "Q1BC", "012", "ABC"},
+      // Empty sent suffix (base line), then an empty received suffix.
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001  Q1BCD         599    005 XYZ", true, "001", "", "Q1BCD",
+       "005", "XYZ"},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 QRP    Q1BCD         599 005", true, "002", "QRP", "Q1BCD",
+       "005", ""},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 QRP    Q1BCD         599 005 XYZ\r", true, "002", "QRP",
+       "Q1BCD", "005", "XYZ"},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 00l QRP    Q1BCD         599 005 XYZ", false},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP", false},
+      {"QSO: 14000 CW 2012-03-04 06:12 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ", false},
+      {"X-QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ", false},
+      {"SOAPBOX:  5 W, wire antenna", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<qso::LoggedContact> got = qso::parseLine(c.line);
+    ASSERT_EQ(got.has_value(), c.parses) << c.line;
+    if (!got) continue;
+    EXPECT_EQ(got->sentNumber, c.sentNumber) << c.line;
+    EXPECT_EQ(got->sentSuffix, c.sentSuffix) << c.line;
+    EXPECT_EQ(got->call, c.call) << c.line;
+    EXPECT_EQ(got->rxNumber, c.rxNumber) << c.line;
+    EXPECT_EQ(got->rxSuffix, c.rxSuffix) << c.line;
+    EXPECT_EQ(got->ownCall, "Q3AAA");
+  }
+}
+
 }  // namespace
