@@ -6,6 +6,8 @@
 #include "toolkit/application.h"
 #include "toolkit/keys.h"
 
+#include <utility>
+
 namespace {
 
 void place(tk::Control& c, int left, int top, int width, int height, int tab = -1) {
@@ -141,14 +143,32 @@ void TForm1::Button1Click() {
   Edit1.setText(tk::upperLocale(Edit1.text()));
   program_.Form2.show();
   hide();
-  tk::Text root = logRoot();
-  // A callsign of blanks only would name a hidden ".cbr" file.
-  if (tk::trim(Edit1.text()).empty()) Edit1.setText(tk::fromUtf8("Без названия"));
-  tk::Clock& clock = app().clock();
-  tk::Text date = clock.shortDate(clock.now());
-  for (char& c : date)
-    if (c == '/') c = '-';
-  tk::Text folder = freeLogFolder(root + Edit1.text() + "_" + date, tk::trim(Edit1.text()) + ".cbr");
+  std::optional<OpenLog> open = std::exchange(continuing_, std::nullopt);
+  if (!open) {
+    tk::Text root = logRoot();
+    // A callsign of blanks only would name a hidden ".cbr" file.
+    if (tk::trim(Edit1.text()).empty()) Edit1.setText(tk::fromUtf8("Без названия"));
+    tk::Clock& clock = app().clock();
+    tk::Text date = clock.shortDate(clock.now());
+    for (char& c : date)
+      if (c == '/') c = '-';
+    tk::Text base = root + Edit1.text() + "_" + date;
+    tk::Text reportName = tk::trim(Edit1.text()) + ".cbr";
+    // After a crash or a restart the operator carries on with today's log.
+    open = unfinishedLog(base, reportName);
+    if (open && !app().askYesNo(continueQuestion(*open))) open.reset();
+    if (!open) {
+      createLog(freeLogFolder(base, reportName));
+      return;
+    }
+  }
+  Edit6.setText(open->folder);
+  Edit1.setText(tk::trim(Edit1.text()));
+  carryOn(*open);
+  program_.Form2.setFocus();
+}
+
+void TForm1::createLog(const tk::Text& folder) {
   app().files().createFolder(folder);
   Edit6.setText(folder);
   Edit1.setText(tk::trim(Edit1.text()));

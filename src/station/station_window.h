@@ -1,5 +1,7 @@
 #pragma once
 // The station window: station data for the report header, log creation.
+#include <optional>
+
 #include "toolkit/form.h"
 
 class Program;
@@ -46,7 +48,29 @@ class TForm1 : public tk::Form {
   tk::Text reportPath() const;
   tk::Text journalPath() const;
 
+  // A log left without "END-OF-LOG:", read back to carry on with it.
+  struct OpenLog {
+    tk::Text folder;
+    int contacts = 0;    // "QSO:" lines that still parse
+    int lastSent = 0;    // highest sent number among them
+    tk::Text lastCall;   // callsign worked in the last of them
+  };
+  // The log in `folder` for the report `reportName`; nothing when there is
+  // no report or it is finished.
+  std::optional<OpenLog> openLog(const tk::Text& folder, const tk::Text& reportName);
+  // Starts the QSO window on this log folder without asking, as "Generate "
+  // answered with Yes would. False when the folder holds no open log.
+  bool continueLog(const tk::Text& folder);
+
  private:
+  // The newest open log among the folders a new log would step past.
+  std::optional<OpenLog> unfinishedLog(const tk::Text& base, const tk::Text& reportName);
+  // The QSO window goes on where the log left off.
+  void carryOn(const OpenLog& log);
+  static tk::Text continueQuestion(const OpenLog& log);
+  // A new log in `folder`: the empty journal and the report's header.
+  void createLog(const tk::Text& folder);
+  std::optional<OpenLog> continuing_;
   // Folder in which log folders are made.
   tk::Text logRoot();
   // The log folder for this callsign and date that holds no earlier log.

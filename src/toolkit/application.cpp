@@ -65,6 +65,11 @@ void Application::messageDlg(const Text& text, MsgKind kind) {
   services_.dialogs.show(text, kind, kind == MsgKind::Information ? Text("Information") : title_);
 }
 
+bool Application::askYesNo(const Text& text) {
+  changed();
+  return services_.dialogs.ask(text, title_);
+}
+
 void Application::keyPress(Control& box, char ch) {
   event([&] {
     if (box.onKeyPress) {

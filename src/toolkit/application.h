@@ -57,6 +57,7 @@ class Application {
   // ---- Used by handlers (errors reach the caller).
   void showMessage(const Text& text);            // custom kind
   void messageDlg(const Text& text, MsgKind kind);
+  bool askYesNo(const Text& text);
   void setFocus(Control& c, bool byMouse = false);
   void activate(Form& f);
 

@@ -17,6 +17,8 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // Modal box with one OK button; returns when it is closed.
   virtual void show(const Text& text, MsgKind kind, const Text& caption) = 0;
+  // Modal question with Yes and No, Yes the default button; true for Yes.
+  virtual bool ask(const Text& text, const Text& caption) = 0;
 };
 
 struct DateTime {

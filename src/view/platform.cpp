@@ -11,17 +11,33 @@
 
 namespace view {
 
+namespace {
+
+// Lone CRs separate the lines of a message.
+QString messageText(const tk::Text& text) {
+  QString body = toQt(text);
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  body.replace(QChar('\r'), QChar('\n'));
+  return body;
+}
+
+}  // namespace
+
 void QtDialogs::show(const tk::Text& text, tk::MsgKind kind, const tk::Text& caption) {
   QMessageBox::Icon icon = kind == tk::MsgKind::Information ? QMessageBox::Information
                            : kind == tk::MsgKind::Error     ? QMessageBox::Critical
                                                             : QMessageBox::NoIcon;
-  // Lone CRs separate the lines of a message.
-  QString body = toQt(text);
-  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  body.replace(QChar('\r'), QChar('\n'));
-  QMessageBox box(icon, toQt(caption), body, QMessageBox::Ok, view_ ? view_->activeWindow() : nullptr);
+  QMessageBox box(icon, toQt(caption), messageText(text), QMessageBox::Ok, view_ ? view_->activeWindow() : nullptr);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+bool QtDialogs::ask(const tk::Text& text, const tk::Text& caption) {
+  QMessageBox box(QMessageBox::Question, toQt(caption), messageText(text), QMessageBox::Yes | QMessageBox::No,
+                  view_ ? view_->activeWindow() : nullptr);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
 }
 
 tk::Text QtPlatform::executablePath() { return fromQt(QCoreApplication::applicationFilePath()); }

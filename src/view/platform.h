@@ -12,6 +12,7 @@ class QtDialogs : public tk::Dialogs {
  public:
   void setView(ProgramView* view) { view_ = view; }
   void show(const tk::Text& text, tk::MsgKind kind, const tk::Text& caption) override;
+  bool ask(const tk::Text& text, const tk::Text& caption) override;
 
  private:
   ProgramView* view_ = nullptr;

@@ -37,12 +37,19 @@ class RecordingDialogs : public tk::Dialogs {
       f();
     }
   }
+  bool ask(const tk::Text& text, const tk::Text& caption) override {
+    shown.push_back({text, tk::MsgKind::Custom, caption});
+    questions.push_back(text);
+    return answer;
+  }
   std::vector<std::string> texts() const {
     std::vector<std::string> t;
     for (auto& p : shown) t.push_back(p.text);
     return t;
   }
   std::vector<Prompt> shown;
+  std::vector<std::string> questions;
+  bool answer = true;  // Yes, the default button
   std::function<void()> whileOpen;
 };
 

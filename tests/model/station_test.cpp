@@ -91,7 +91,7 @@ TEST_F(StationTest, SlashesOfTheDateFormatBecomeDashes) {
   EXPECT_EQ(readFile(logFolder("Q3AAA", "04-03-2012") + "/Q3AAA.cbr"), kExampleHeader);
 }
 
-TEST_F(StationTest, AnEarlierLogOfTheSameDayIsNeverTouched) {
+TEST_F(StationTest, AnEarlierLogOfTheSameDayIsNeverTouchedWhenNotContinued) {
   std::string first = logFolder("Q3AAA");
   std::filesystem::create_directory(first);
   writeFile(first + "/Q3AAA.cbr", kExampleHeader + "\rQSO: earlier");
@@ -101,7 +101,9 @@ TEST_F(StationTest, AnEarlierLogOfTheSameDayIsNeverTouched) {
   writeFile(second + "/AGN_QSO.txt", "\rQ1BC7Tur1 0615 002");
 
   start();
+  dialogs.answer = false;  // "Continue today's log?": No
   app().click(f1().Button1);
+  EXPECT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(readFile(first + "/Q3AAA.cbr"), kExampleHeader + "\rQSO: earlier");
   EXPECT_EQ(readFile(first + "/AGN_QSO.txt"), "\rQ1BCD7Tur1 0612 001");
   EXPECT_EQ(readFile(second + "/AGN_QSO.txt"), "\rQ1BC7Tur1 0615 002");
