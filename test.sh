@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test (the window tests run
 # the real program under Xvfb).
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libx11-dev libgtest-dev libbenchmark-dev
-          fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils openbox)
+          fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils openbox faketime)
 source "$(dirname "$0")/scripts/setup.sh"
 cd build
 ctest --output-on-failure -j "$(nproc)"

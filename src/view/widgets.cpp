@@ -106,7 +106,9 @@ void EditBox::push(unsigned what) {
   if (what & tk::kTextChanged) setText(toQt(model_.text()));
   if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
   if (what & (tk::kTextChanged | tk::kSelectionChanged)) {
-    if (model_.selLength() > 0)
+    // A box shows its selection only while it has the focus; one the focus
+    // passed through on its way elsewhere shows none.
+    if (model_.selLength() > 0 && model_.focused())
       setSelection(model_.selStart(), model_.selLength());
     else
       setCursorPosition(model_.selStart());

@@ -26,9 +26,11 @@ fail() {
   exit 1
 }
 
+# Extra environment of the program, e.g. a frozen clock.
+PROGRAM_ENV=()
 start_program() {
   cp "$RAVNIK" "$WORK/ravnik"
-  (cd "$WORK" && exec ./ravnik) &
+  (cd "$WORK" && exec env "${PROGRAM_ENV[@]}" ./ravnik) &
   PID=$!
   wait_window Cabrillo
   sleep 0.5

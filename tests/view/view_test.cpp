@@ -77,9 +77,13 @@ TEST_F(ViewTest, ModelChangesShowInTheWidgets) {
   f1().Edit2.setText("Changed");
   view->sync();
   EXPECT_EQ(widget<QLineEdit>(f1().Edit2)->text(), "Changed");
+  app().focusByUser(f1().Edit2, true);
   f1().Edit2.setSelection(1, 3);
+  // A box the focus is not in shows no selection.
+  f1().Edit3.selectAll();
   view->sync();
   EXPECT_EQ(widget<QLineEdit>(f1().Edit2)->selectedText(), "han");
+  EXPECT_EQ(widget<QLineEdit>(f1().Edit3)->selectedText(), "");
 }
 
 TEST_F(ViewTest, MouseClickOnCancelEndsTheProgram) {
