@@ -42,8 +42,8 @@ class Contest {
   Program& program() { return *program_; }
   tk::Application& app() { return program_->app; }
   TForm2& form() { return program_->Form2; }
-  std::string reportPath() { return program_->Form1.reportPath(); }
-  std::string journalPath() { return program_->Form1.journalPath(); }
+  std::string reportPath() { return program_->Form1.reportPath().text(); }
+  std::string journalPath() { return program_->Form1.journalPath().text(); }
   void type(const std::string& keys) {
     for (char ch : keys) app().keyPress(*app().focused(), ch);
   }

@@ -68,12 +68,12 @@ TForm3::TForm3(Program& program)
 }
 
 void TForm3::FormActivate() {
-  tk::Text path = program_.Form1.reportPath();
+  tk::Path path = program_.Form1.reportPath();
   std::string bytes;
   try {
     bytes = app().files().readAll(path);
   } catch (const tk::IoError& e) {
-    throw tk::Error("Cannot open file \"" + path + "\". " + tk::systemErrorText(e.err()));
+    throw tk::Error("Cannot open file \"" + path.text() + "\". " + tk::systemErrorText(e.err()));
   }
   // Every byte, NULs included: what follows a NUL must survive the next save.
   Memo1.setText(crlfLines(bytes));
@@ -81,10 +81,10 @@ void TForm3::FormActivate() {
 
 void TForm3::save(const tk::Text& text) {
   tk::FileSystem& fs = app().files();
-  tk::Text path = program_.Form1.reportPath();
+  tk::Path path = program_.Form1.reportPath();
   // Written beside the report and renamed over it: a full disk can never
   // leave a report cut short.
-  tk::Text temp = path + ".saving";
+  tk::Path temp = path + ".saving";
   try {
     tk::File file = fs.create(temp);
     try {
@@ -97,7 +97,7 @@ void TForm3::save(const tk::Text& text) {
     fs.rename(temp, path);
   } catch (const tk::IoError& e) {
     fs.remove(temp);
-    throw tk::Error("Cannot create file \"" + path + "\". " + tk::systemErrorText(e.err()));
+    throw tk::Error("Cannot create file \"" + path.text() + "\". " + tk::systemErrorText(e.err()));
   } catch (...) {
     fs.remove(temp);
     throw;

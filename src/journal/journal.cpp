@@ -13,7 +13,7 @@ void TForm2::CallEnter() {
   // Before "Generate " has stored the log folder there is no journal yet.
   if (program_.Form1.Edit6.text().empty()) return;
   tk::FileSystem& fs = app().files();
-  tk::Text path = program_.Form1.journalPath();
+  tk::Path path = program_.Form1.journalPath();
   if (!fs.exists(path)) return;
   // Only what was appended since the last entry is read; a journal edited or
   // replaced from outside is read whole.

@@ -15,9 +15,9 @@ constexpr std::string_view kEndOfLog = "END-OF-LOG:";
 
 }  // namespace
 
-std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Text& folder, const tk::Text& reportName) {
+std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk::Text& reportName) {
   tk::FileSystem& fs = app().files();
-  tk::Text path = folder + "/" + reportName;
+  tk::Path path = folder / reportName;
   if (!fs.exists(path)) return std::nullopt;
   std::string report;
   try {
@@ -45,12 +45,12 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Text& folder, const tk:
   return log;
 }
 
-std::optional<TForm1::OpenLog> TForm1::unfinishedLog(const tk::Text& base, const tk::Text& reportName) {
+std::optional<TForm1::OpenLog> TForm1::unfinishedLog(const tk::Path& base, const tk::Text& reportName) {
   tk::FileSystem& fs = app().files();
   std::optional<OpenLog> newest;
   // The same folders a new log steps past; the later, the newer.
-  tk::Text folder = base;
-  for (int n = 2; fs.exists(folder + "/" + journal::kFileName) || fs.exists(folder + "/" + reportName); ++n) {
+  tk::Path folder = base;
+  for (int n = 2; fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName); ++n) {
     if (std::optional<OpenLog> log = openLog(folder, reportName)) newest = std::move(log);
     folder = base + "_" + std::to_string(n);
   }
@@ -75,8 +75,9 @@ void TForm1::carryOn(const OpenLog& log) {
   qso.CallEnter();
 }
 
-bool TForm1::continueLog(const tk::Text& folder) {
-  tk::Text name = folder.substr(folder.rfind('/') + 1);
+bool TForm1::continueLog(const tk::Path& folder) {
+  tk::Text name = folder.text();
+  name.erase(0, name.rfind('/') + 1);
   tk::Text call = name.substr(0, name.find('_'));
   std::optional<OpenLog> log = call.empty() ? std::nullopt : openLog(folder, call + ".cbr");
   if (!log) return false;

@@ -31,6 +31,12 @@ tk::Label& label(tk::Label& l, int left, int top, int width, const char* caption
 
 }  // namespace
 
+bool installedLocation(const tk::Path& folder, const tk::Path& installFolder) {
+  for (const tk::Path& installed : {installFolder, tk::Path("/usr"), tk::Path("/opt"), tk::Path("/bin")})
+    if (folder.within(installed)) return true;
+  return false;
+}
+
 tk::Text BaseCall(const tk::Text& call) { return call.substr(0, call.find('/')); }
 
 tk::Text reportHeader(const tk::Text& callsign, const tk::Text& location, const tk::Text& name,
@@ -119,21 +125,24 @@ void TForm1::Button1KeyPress(char& key) {
   }
 }
 
-tk::Text TForm1::logRoot() {
+tk::Path TForm1::logRoot() {
   tk::FileSystem& fs = app().files();
-  tk::Text folder = tk::folderOf(app().platform().executablePath());
-  if (fs.writableFolder(folder)) return folder + "/";
-  // An installed program cannot write beside itself.
-  tk::Text fallback = app().platform().documentsFolder() + "/Ravnik";
-  fs.createFolder(fallback);
-  return fallback + "/";
+  tk::Platform& platform = app().platform();
+  tk::Path folder = platform.executablePath().folder();
+  if (!installedLocation(folder, platform.installFolder()) && fs.writableFolder(folder)) return folder;
+  tk::Path documents = platform.documentsFolder();
+  tk::Path data = platform.dataFolder();
+  for (const tk::Path& base : {documents, data})
+    if (base.absolute() && fs.createFolders(base / "Ravnik")) return base / "Ravnik";
+  // Nowhere to write: creating the journal reports it.
+  return documents / "Ravnik";
 }
 
-tk::Text TForm1::freeLogFolder(const tk::Text& base, const tk::Text& reportName) {
+tk::Path TForm1::freeLogFolder(const tk::Path& base, const tk::Text& reportName) {
   tk::FileSystem& fs = app().files();
-  tk::Text folder = base;
+  tk::Path folder = base;
   // Never empty or overwrite the log of an earlier start on the same day.
-  for (int n = 2; fs.exists(folder + "/" + journal::kFileName) || fs.exists(folder + "/" + reportName); ++n)
+  for (int n = 2; fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName); ++n)
     folder = base + "_" + std::to_string(n);
   return folder;
 }
@@ -145,14 +154,14 @@ void TForm1::Button1Click() {
   hide();
   std::optional<OpenLog> open = std::exchange(continuing_, std::nullopt);
   if (!open) {
-    tk::Text root = logRoot();
+    tk::Path root = logRoot();
     // A callsign of blanks only would name a hidden ".cbr" file.
     if (tk::trim(Edit1.text()).empty()) Edit1.setText(tk::fromUtf8("Без названия"));
     tk::Clock& clock = app().clock();
     tk::Text date = clock.shortDate(clock.now());
     for (char& c : date)
       if (c == '/') c = '-';
-    tk::Text base = root + Edit1.text() + "_" + date;
+    tk::Path base = root / (Edit1.text() + "_" + date);
     tk::Text reportName = tk::trim(Edit1.text()) + ".cbr";
     // After a crash or a restart the operator carries on with today's log.
     open = unfinishedLog(base, reportName);
@@ -162,15 +171,17 @@ void TForm1::Button1Click() {
       return;
     }
   }
-  Edit6.setText(open->folder);
+  logFolder_ = open->folder;
+  Edit6.setText(logFolder_.text());
   Edit1.setText(tk::trim(Edit1.text()));
   carryOn(*open);
   program_.Form2.setFocus();
 }
 
-void TForm1::createLog(const tk::Text& folder) {
-  app().files().createFolder(folder);
-  Edit6.setText(folder);
+void TForm1::createLog(const tk::Path& folder) {
+  logFolder_ = folder;
+  app().files().createFolder(logFolder_);
+  Edit6.setText(logFolder_.text());
   Edit1.setText(tk::trim(Edit1.text()));
 
   tk::FileSystem& fs = app().files();
@@ -185,6 +196,6 @@ void TForm1::createLog(const tk::Text& folder) {
 
 void TForm1::Button2Click() { close(); }
 
-tk::Text TForm1::reportPath() const { return Edit6.text() + "/" + Edit1.text() + ".cbr"; }
+tk::Path TForm1::reportPath() const { return logFolder_ / (Edit1.text() + ".cbr"); }
 
-tk::Text TForm1::journalPath() const { return Edit6.text() + "/" + journal::kFileName; }
+tk::Path TForm1::journalPath() const { return logFolder_ / journal::kFileName; }

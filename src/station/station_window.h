@@ -3,11 +3,16 @@
 #include <optional>
 
 #include "toolkit/form.h"
+#include "toolkit/path.h"
 
 class Program;
 
 // The part of a callsign before its first "/".
 tk::Text BaseCall(const tk::Text& call);
+
+// A folder of installed programs, beside which no log is ever made (root
+// could write there): the install rules' folder, /usr, /opt, /bin.
+bool installedLocation(const tk::Path& folder, const tk::Path& installFolder);
 
 // The nine header lines of the report file, each later line after one CR.
 tk::Text reportHeader(const tk::Text& callsign, const tk::Text& location, const tk::Text& name,
@@ -45,36 +50,38 @@ class TForm1 : public tk::Form {
   void Button2Click();
 
   // The report file and the repeat journal in the log folder.
-  tk::Text reportPath() const;
-  tk::Text journalPath() const;
+  tk::Path reportPath() const;
+  tk::Path journalPath() const;
 
   // A log left without "END-OF-LOG:", read back to carry on with it.
   struct OpenLog {
-    tk::Text folder;
+    tk::Path folder;
     int contacts = 0;    // "QSO:" lines that still parse
     int lastSent = 0;    // highest sent number among them
     tk::Text lastCall;   // callsign worked in the last of them
   };
   // The log in `folder` for the report `reportName`; nothing when there is
   // no report or it is finished.
-  std::optional<OpenLog> openLog(const tk::Text& folder, const tk::Text& reportName);
+  std::optional<OpenLog> openLog(const tk::Path& folder, const tk::Text& reportName);
   // Starts the QSO window on this log folder without asking, as "Generate "
   // answered with Yes would. False when the folder holds no open log.
-  bool continueLog(const tk::Text& folder);
+  bool continueLog(const tk::Path& folder);
 
  private:
   // The newest open log among the folders a new log would step past.
-  std::optional<OpenLog> unfinishedLog(const tk::Text& base, const tk::Text& reportName);
+  std::optional<OpenLog> unfinishedLog(const tk::Path& base, const tk::Text& reportName);
   // The QSO window goes on where the log left off.
   void carryOn(const OpenLog& log);
   static tk::Text continueQuestion(const OpenLog& log);
   // A new log in `folder`: the empty journal and the report's header.
-  void createLog(const tk::Text& folder);
+  void createLog(const tk::Path& folder);
   std::optional<OpenLog> continuing_;
   // Folder in which log folders are made.
-  tk::Text logRoot();
+  tk::Path logRoot();
   // The log folder for this callsign and date that holds no earlier log.
-  tk::Text freeLogFolder(const tk::Text& base, const tk::Text& reportName);
+  tk::Path freeLogFolder(const tk::Path& base, const tk::Text& reportName);
 
   Program& program_;
+  // The log folder; Edit6 shows it, this keeps every byte of its name.
+  tk::Path logFolder_;
 };

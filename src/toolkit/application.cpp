@@ -6,7 +6,7 @@
 namespace tk {
 
 Application::Application(Services services) : services_(services) {
-  Text path = services_.platform.executablePath();
+  Text path = services_.platform.executablePath().text();
   size_t slash = path.rfind('/');
   title_ = slash == Text::npos ? path : path.substr(slash + 1);
 }

@@ -8,8 +8,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace tk {
+
+namespace {
+
+// The path as the system calls take it, or nullptr when it holds a NUL: such
+// a name is refused, never cut short into another one.
+const char* sysPath(const Path& path) {
+  const std::string& bytes = path.native();
+  return bytes.find('\0') == std::string::npos ? bytes.c_str() : nullptr;
+}
+
+}  // namespace
 
 std::string ioErrorText(int err, bool folderMissing) {
   switch (err) {
@@ -17,6 +29,7 @@ std::string ioErrorText(int err, bool folderMissing) {
       return folderMissing ? "Invalid filename" : "File not found";
     case ENOTDIR:
     case ENAMETOOLONG:
+    case EINVAL:
       return "Invalid filename";
     case EMFILE:
       return "Too many open files";
@@ -35,11 +48,6 @@ std::string systemErrorText(int err) {
   std::string s = std::strerror(err);
   while (!s.empty() && (s.back() == ' ' || s.back() == '.')) s.pop_back();
   return s;
-}
-
-Text folderOf(const Text& path) {
-  size_t slash = path.rfind('/');
-  return slash == Text::npos ? Text() : path.substr(0, slash);
 }
 
 File::~File() {
@@ -98,40 +106,42 @@ void File::truncate(long long length) noexcept {
   if (fd_ >= 0 && ::ftruncate(fd_, length) == 0) ::fdatasync(fd_);
 }
 
-void FileSystem::fail(int err, const Text& path) {
+void FileSystem::fail(int err, const Path& path) {
   bool folderMissing = false;
   if (err == ENOENT) {
-    Text folder = folderOf(path);
+    Path folder = path.folder();
     folderMissing = !folder.empty() && !isFolder(folder);
   }
   throw IoError(err, ioErrorText(err, folderMissing));
 }
 
-void FileSystem::check(Op op, const Text& path) {
-  if (int err = fault(op, path)) fail(err, path);
+void FileSystem::check(Op op, const Path& path) {
+  if (int err = fault(op, path.text())) fail(err, path);
 }
 
-File FileSystem::open(Op op, const Text& path, int flags) {
+File FileSystem::open(Op op, const Path& path, int flags) {
   check(op, path);
-  int fd = ::open(toUtf8(path).c_str(), flags | O_CLOEXEC, 0666);
+  const char* name = sysPath(path);
+  if (!name) fail(EINVAL, path);
+  int fd = ::open(name, flags | O_CLOEXEC, 0666);
   if (fd < 0) fail(errno, path);
   return File(*this, fd, path);
 }
 
-File FileSystem::create(const Text& path) { return open(Op::Create, path, O_WRONLY | O_CREAT | O_TRUNC); }
+File FileSystem::create(const Path& path) { return open(Op::Create, path, O_WRONLY | O_CREAT | O_TRUNC); }
 
-File FileSystem::append(const Text& path) { return open(Op::Append, path, O_WRONLY | O_APPEND); }
+File FileSystem::append(const Path& path) { return open(Op::Append, path, O_WRONLY | O_APPEND); }
 
-File FileSystem::read(const Text& path) { return open(Op::Read, path, O_RDONLY); }
+File FileSystem::read(const Path& path) { return open(Op::Read, path, O_RDONLY); }
 
-std::string FileSystem::readAll(const Text& path) {
+std::string FileSystem::readAll(const Path& path) {
   File file = read(path);
   std::string bytes = file.readAll();
   file.close();
   return bytes;
 }
 
-bool FileSystem::readSince(const Text& path, FileMark& mark, std::string& bytes) {
+bool FileSystem::readSince(const Path& path, FileMark& mark, std::string& bytes) {
   constexpr size_t kTail = 64;
   File file = read(path);
   struct stat st;
@@ -162,34 +172,49 @@ bool FileSystem::readSince(const Text& path, FileMark& mark, std::string& bytes)
   return !same;
 }
 
-bool FileSystem::exists(const Text& path) {
-  if (fault(Op::Exists, path)) return false;
+bool FileSystem::exists(const Path& path) {
+  if (fault(Op::Exists, path.text())) return false;
+  const char* name = sysPath(path);
   struct stat st;
-  return ::stat(toUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return name && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool FileSystem::isFolder(const Text& path) {
+bool FileSystem::isFolder(const Path& path) {
+  const char* name = sysPath(path);
   struct stat st;
-  return ::stat(toUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return name && ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileSystem::createFolder(const Text& path) {
-  if (fault(Op::CreateFolder, path)) return false;
-  return ::mkdir(toUtf8(path).c_str(), 0777) == 0;
+bool FileSystem::createFolder(const Path& path) {
+  if (fault(Op::CreateFolder, path.text())) return false;
+  const char* name = sysPath(path);
+  return name && ::mkdir(name, 0777) == 0;
 }
 
-bool FileSystem::writableFolder(const Text& path) {
-  return isFolder(path) && ::access(toUtf8(path).c_str(), W_OK) == 0;
+bool FileSystem::createFolders(const Path& path) {
+  if (fault(Op::CreateFolder, path.text()) || !sysPath(path)) return false;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path.native()), ignored);
+  return writableFolder(path);
 }
 
-void FileSystem::rename(const Text& from, const Text& to) {
+bool FileSystem::writableFolder(const Path& path) {
+  return isFolder(path) && ::access(sysPath(path), W_OK) == 0;
+}
+
+void FileSystem::rename(const Path& from, const Path& to) {
   check(Op::Rename, to);
-  if (::rename(toUtf8(from).c_str(), toUtf8(to).c_str()) != 0) fail(errno, to);
+  const char* source = sysPath(from);
+  const char* target = sysPath(to);
+  if (!source || !target) fail(EINVAL, to);
+  if (::rename(source, target) != 0) fail(errno, to);
 }
 
-void FileSystem::remove(const Text& path) noexcept { ::unlink(toUtf8(path).c_str()); }
+void FileSystem::remove(const Path& path) noexcept {
+  if (const char* name = sysPath(path)) ::unlink(name);
+}
 
-void FileSystem::appendDurably(const Text& path, std::string_view bytes) {
+void FileSystem::appendDurably(const Path& path, std::string_view bytes) {
   File file = append(path);
   long long length = file.size();
   try {

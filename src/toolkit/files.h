@@ -1,10 +1,10 @@
 #pragma once
-// File access for the windows. Paths are code page 1251 text, turned into
-// UTF-8 at the system call. Every failure throws IoError carrying errno.
+// File access for the windows. Every failure throws IoError carrying errno.
 #include <string>
 #include <string_view>
 
 #include "toolkit/errors.h"
+#include "toolkit/path.h"
 #include "toolkit/text.h"
 
 namespace tk {
@@ -14,8 +14,6 @@ namespace tk {
 std::string ioErrorText(int err, bool folderMissing);
 // The system's own text for errno, without trailing blanks and full stops.
 std::string systemErrorText(int err);
-// Folder part of a path, without the trailing separator ("" when none).
-Text folderOf(const Text& path);
 
 class FileSystem;
 
@@ -30,12 +28,12 @@ struct FileMark {
 // An open file, closed when it goes out of scope.
 class File {
  public:
-  File(FileSystem& fs, int fd, Text path) : fs_(&fs), fd_(fd), path_(std::move(path)) {}
+  File(FileSystem& fs, int fd, Path path) : fs_(&fs), fd_(fd), path_(std::move(path)) {}
   File(File&& o) noexcept : fs_(o.fs_), fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
   File& operator=(File&&) = delete;
   ~File();
 
-  const Text& path() const { return path_; }
+  const Path& path() const { return path_; }
   // Writes every byte or throws.
   void write(std::string_view bytes);
   // Reaches the disk before returning (fdatasync).
@@ -52,7 +50,7 @@ class File {
   friend class FileSystem;
   FileSystem* fs_;
   int fd_;
-  Text path_;
+  Path path_;
 };
 
 class FileSystem {
@@ -60,36 +58,40 @@ class FileSystem {
   enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename };
   virtual ~FileSystem() = default;
 
-  File create(const Text& path);  // create or empty, for writing
-  File append(const Text& path);  // the file must exist
-  File read(const Text& path);
+  File create(const Path& path);  // create or empty, for writing
+  File append(const Path& path);  // the file must exist
+  File read(const Path& path);
   // Opens, reads every byte and closes.
-  std::string readAll(const Text& path);
+  std::string readAll(const Path& path);
   // Puts what was appended since `mark` into `bytes` and returns false; or
   // the whole file, returning true, when it shrank, was replaced or changed
   // before its old end. The mark moves on only when the read succeeded.
-  bool readSince(const Text& path, FileMark& mark, std::string& bytes);
-  bool exists(const Text& path);
-  bool isFolder(const Text& path);
+  bool readSince(const Path& path, FileMark& mark, std::string& bytes);
+  bool exists(const Path& path);
+  bool isFolder(const Path& path);
   // One level; false when it was not made (also when it exists).
-  bool createFolder(const Text& path);
-  bool writableFolder(const Text& path);
-  void rename(const Text& from, const Text& to);
-  void remove(const Text& path) noexcept;
+  bool createFolder(const Path& path);
+  // With every missing parent; true when the folder is there afterwards and
+  // the user may write in it.
+  bool createFolders(const Path& path);
+  bool writableFolder(const Path& path);
+  void rename(const Path& from, const Path& to);
+  void remove(const Path& path) noexcept;
   // Appends to an existing file and syncs it to disk. A failed write or sync
   // takes the file back to its old length, so the bytes can be written again
   // whole.
-  void appendDurably(const Text& path, std::string_view bytes);
+  void appendDurably(const Path& path, std::string_view bytes);
 
  protected:
-  // Tests make an operation fail: return the errno to fail with, or 0.
+  // Tests make an operation fail: return the errno to fail with, or 0. The
+  // path comes as the program shows it.
   virtual int fault(Op, const Text& /*path*/) { return 0; }
 
  private:
   friend class File;
-  File open(Op op, const Text& path, int flags);
-  [[noreturn]] void fail(int err, const Text& path);
-  void check(Op op, const Text& path);
+  File open(Op op, const Path& path, int flags);
+  [[noreturn]] void fail(int err, const Path& path);
+  void check(Op op, const Path& path);
 };
 
 }  // namespace tk

@@ -2,6 +2,7 @@
 // Run-time services behind small interfaces, so tests can replace them.
 #include <string>
 
+#include "toolkit/path.h"
 #include "toolkit/text.h"
 
 namespace tk {
@@ -43,10 +44,14 @@ class SystemClock : public Clock {
 class Platform {
  public:
   virtual ~Platform() = default;
-  // Full path of the running program (code page 1251 text).
-  virtual Text executablePath() = 0;
-  // The user's documents folder.
-  virtual Text documentsFolder() = 0;
+  // Full path of the running program.
+  virtual Path executablePath() = 0;
+  // The user's documents folder (XDG), which may not exist yet.
+  virtual Path documentsFolder() = 0;
+  // The user's data folder (XDG, ~/.local/share), which may not exist yet.
+  virtual Path dataFolder() = 0;
+  // Where the install rules put the program.
+  virtual Path installFolder() = 0;
   // Makes US English the active keyboard layout, where there is one.
   virtual void activateUsEnglishLayout() = 0;
 };

@@ -1,9 +1,12 @@
 #include "view/platform.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
 
 #include "view/program_view.h"
 #include "view/x11_layout.h"
@@ -20,6 +23,8 @@ QString messageText(const tk::Text& text) {
   body.replace(QChar('\r'), QChar('\n'));
   return body;
 }
+
+tk::Path fileName(const QString& name) { return tk::Path::native(QFile::encodeName(name).toStdString()); }
 
 }  // namespace
 
@@ -40,11 +45,23 @@ bool QtDialogs::ask(const tk::Text& text, const tk::Text& caption) {
   return box.exec() == QMessageBox::Yes;
 }
 
-tk::Text QtPlatform::executablePath() { return fromQt(QCoreApplication::applicationFilePath()); }
-
-tk::Text QtPlatform::documentsFolder() {
-  return fromQt(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+tk::Path QtPlatform::executablePath() {
+  // The link holds the names' bytes as they are; a QString need not.
+  std::error_code err;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", err);
+  if (!err) return tk::Path::native(exe.native());
+  return fileName(QCoreApplication::applicationFilePath());
 }
+
+tk::Path QtPlatform::documentsFolder() {
+  return fileName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+tk::Path QtPlatform::dataFolder() {
+  return fileName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+tk::Path QtPlatform::installFolder() { return tk::Path::native(RAVNIK_INSTALL_BINDIR); }
 
 void QtPlatform::activateUsEnglishLayout() {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) lockUsEnglishGroup();

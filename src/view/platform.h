@@ -20,8 +20,10 @@ class QtDialogs : public tk::Dialogs {
 
 class QtPlatform : public tk::Platform {
  public:
-  tk::Text executablePath() override;
-  tk::Text documentsFolder() override;
+  tk::Path executablePath() override;
+  tk::Path documentsFolder() override;
+  tk::Path dataFolder() override;
+  tk::Path installFolder() override;
   // Locks the XKB group named US English, when the keyboard has one.
   void activateUsEnglishLayout() override;
 };

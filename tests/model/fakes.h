@@ -88,14 +88,19 @@ class FaultyFiles : public tk::FileSystem {
   }
 };
 
+// Folders are file-system bytes (UTF-8), as the system gives them.
 class FakePlatform : public tk::Platform {
  public:
   explicit FakePlatform(std::string dir) : exeDir(std::move(dir)) {}
-  tk::Text executablePath() override { return exeDir + "/ravnik"; }
-  tk::Text documentsFolder() override { return documents; }
+  tk::Path executablePath() override { return tk::Path::native(exeDir + "/ravnik"); }
+  tk::Path documentsFolder() override { return tk::Path::native(documents); }
+  tk::Path dataFolder() override { return tk::Path::native(data); }
+  tk::Path installFolder() override { return tk::Path::native(installed); }
   void activateUsEnglishLayout() override { ++layoutSwitches; }
   std::string exeDir;
   std::string documents;
+  std::string data;
+  std::string installed = "/usr/local/bin";
   int layoutSwitches = 0;
 };
 

@@ -120,23 +120,6 @@ TEST_F(StationTest, AnExistingEmptyFolderIsUsed) {
   EXPECT_EQ(report(), kExampleHeader);
 }
 
-TEST_F(StationTest, UnwritableProgramFolderFallsBackToDocuments) {
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-  std::string docs = makeTempDir();
-  platform.documents = docs;
-  start();
-  app().click(f1().Button1);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-  if (::access(dir.c_str(), W_OK) == 0 && ::geteuid() == 0) {
-    // root writes everywhere; the program folder counts as writable then.
-    EXPECT_EQ(f1().Edit6.text(), logFolder("Q3AAA"));
-  } else {
-    EXPECT_EQ(f1().Edit6.text(), docs + "/Ravnik/Q3AAA_04.03.2012");
-    EXPECT_EQ(readFile(docs + "/Ravnik/Q3AAA_04.03.2012/Q3AAA.cbr"), kExampleHeader);
-  }
-  std::filesystem::remove_all(docs);
-}
-
 TEST_F(StationTest, FolderThatCannotBeCreatedReportsInvalidFilenameAndGoesOnInTheQsoWindow) {
   files.failOn(tk::FileSystem::Op::CreateFolder, EACCES);
   start();

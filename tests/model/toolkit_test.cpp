@@ -403,8 +403,20 @@ TEST(FilesTest, IoErrorTextsFromErrno) {
       {EACCES, false, "File access denied"}, {EPERM, false, "File access denied"},
       {EROFS, false, "File access denied"}, {ENOSPC, false, "Disk full"},
       {EIO, false, "I/O error 5"},          {EISDIR, false, "I/O error 21"},
+      {EINVAL, false, "Invalid filename"},
   };
   for (const Case& c : cases) EXPECT_EQ(tk::ioErrorText(c.err, c.folderMissing), c.text) << c.err;
+}
+
+TEST(FilesTest, PathsKeepTheSystemsBytesAndConvertTheProgramsText) {
+  const tk::Path home = tk::Path::native("/home/Jos\xC3\xA9/\xE6\x96\x87\xE6\x9B\xB8");  // José/文書
+  const tk::Path report = home / cp("Журнал") + "_2";
+  EXPECT_EQ(report.native(), "/home/José/文書/Журнал_2");
+  EXPECT_EQ(report.text(), "/home/Jos?/?" "?/" + cp("Журнал") + "_2");
+  EXPECT_EQ(report.folder(), home);
+  EXPECT_EQ(tk::Path(cp("Q3AAA/Журнал")).native(), "Q3AAA/Журнал");
+  // Bytes that are no UTF-8 at all stay as they are too.
+  EXPECT_EQ((tk::Path::native("/srv/\xE9t\xE9") / "AGN_QSO.txt").native(), "/srv/\xE9t\xE9/AGN_QSO.txt");
 }
 
 TEST(FilesTest, MissingFileAndMissingFolderAreToldApart) {
