@@ -7,8 +7,6 @@ source "$(dirname "$0")/lib.bash"
 
 PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
              FAKETIME_DONT_FAKE_MONOTONIC=1)
-HEADER=$'START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\rLOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\rSOAPBOX:  5 W, wire antenna'
-Q1="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ"
 Q2="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q1BC          599 006 XYZ"
 Q3="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 003 BC     R2DEFG        599 007 XYZ"
 Q4="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 004 DEFG   Q1BCD         599 008 ABC"
@@ -18,9 +16,7 @@ indicator_shown() { [ "$(pixel $((109 + 176 + 160)) $((71 + 170 + 12)))" = "192,
 
 generate() {
   start_program
-  keys Return Return Return Return Return Return Return
-  wait_window QSO
-  sleep 0.5
+  generate_defaults
 }
 # The rest of a contact once its callsign is typed and closed.
 finish_contact() {
@@ -37,7 +33,7 @@ type_text "1bcd"; keys Return; finish_contact 5 xyz
 type_text "q1bc"; keys Return; finish_contact 6 xyz
 type_text "r2defg"; keys Return; finish_contact 7 xyz
 folder=$(log_folder Q3AAA)
-expect_bytes "$folder/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"$'\r'"$Q3"
+expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"
 kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
 
 generate
@@ -49,15 +45,15 @@ type_text "q"; keys Return          # a new run has no band yet
 type_text "1bcd"; keys Return
 eventually indicator_shown || fail "no repeat warning for the first contact's station"
 finish_contact 8 abc
-expect_bytes "$folder/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"
+expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"
 [ "$(find "$WORK" -mindepth 1 -maxdepth 1 -type d | wc -l)" -eq 1 ] || fail "a second log folder was made"
 kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
 
 generate
 keys Escape                         # No: a new log
-expect_bytes "${folder}_2/Q3AAA.cbr" "$HEADER"
+expect_bytes "${folder}_2/Q3AAA.cbr" "$EXAMPLE_HEADER"
 type_text "q"; keys Return
 type_text "1bcd"; keys Return; finish_contact 5 xyz
-expect_bytes "${folder}_2/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"
+expect_bytes "${folder}_2/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"
 kill "$PID"; wait "$PID" 2>/dev/null || true; PID=
 echo "carry on: ok"

@@ -5,8 +5,6 @@
 source "$(dirname "$0")/lib.bash"
 
 EDITOR="Завершение работы в тесте, проверка и завершение отчёта."
-HEADER=$'START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\rLOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\rSOAPBOX:  5 W, wire antenna'
-Q1="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ"
 Q2="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q1BC          599 007 ABC"
 Q3="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 003 BC     Q1BCD         599 009 ABC"
 
@@ -17,32 +15,12 @@ indicator_colour() { pixel $((109 + 176 + 160)) $((71 + 170 + 12)); }
 indicator_shown() { [ "$(indicator_colour)" = "192,220,192" ]; }
 
 start_program
-keys Return Return Return Return Return Return Return
-wait_window QSO
-sleep 0.5
-
-# Post-contest mode: the clock stops, so date and UT can be typed by hand.
-click_in QSO 440 28
-keys Return                       # closes the message box
-click_in QSO 300 26               # date box
-keys ctrl+a
-type_text "2012-03-04"
-click_in QSO 230 26               # UT box
-keys ctrl+a
-type_text "0612"
-keys Return                       # UT box: Enter moves to Call
-
-type_text "q"                     # no band yet: "Band?"
-keys Return                       # OK selects 14000
-type_text "1bcd"
-keys Return
-type_text "599"; keys Return
-type_text "5"; keys Return
-type_text "xyz"; keys Return
-type_text "599"; keys Return      # composes the line, focus on "Записать"
+generate_defaults
+set_date_and_ut 2012-03-04 0612
+first_contact                     # composes the line, focus on "Записать"
 screenshot qso_composed
 keys Return                       # records
-expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"
+expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"
 
 type_text "q1bc"; keys Return
 type_text "599"; keys Return
@@ -51,7 +29,7 @@ type_text "abc"; keys Return
 type_text "599"; keys Return
 keys Return
 
-expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"
+expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"
 indicator_shown && fail "repeat indicator shown too early"
 type_text "q1bcd"; keys Return
 eventually indicator_shown || fail "repeat indicator not shown: $(indicator_colour)"
@@ -61,11 +39,11 @@ type_text "9"; keys Return
 type_text "abc"; keys Return
 type_text "599"; keys Return
 keys Return
-expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"$'\r'"$Q3"
+expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"
 indicator_shown && fail "repeat indicator still shown after recording"
 
 folder=$(log_folder Q3AAA)
-expect_bytes "$folder/Q3AAA.cbr" "$HEADER"$'\r'"$Q1"$'\r'"$Q2"$'\r'"$Q3"
+expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"
 expect_bytes "$folder/AGN_QSO.txt" $'\rQ1BCD14Tur1 0612 001\rQ1BC14Tur1 0612 002\rQ1BCD14Tur1 0612 003'
 
 click_in QSO 530 376              # "Просмотр и редактирование отчёта."
@@ -73,5 +51,5 @@ wait_window "$EDITOR"
 screenshot editor_loaded
 click_in "$EDITOR" 570 440        # "Сохранить отчёт и выйти"
 wait_exit
-expect_bytes "$folder/Q3AAA.cbr" "$(printf '%s' "$HEADER"$'\r'"$Q1"$'\r'"$Q2"$'\r'"$Q3"$'\rEND-OF-LOG:' | sed 's/\r/\r\n/g')"
+expect_bytes "$folder/Q3AAA.cbr" "$(printf '%s' "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\rEND-OF-LOG:' | sed 's/\r/\r\n/g')"
 echo "contest: ok"

@@ -35,9 +35,7 @@ above() {  # true when window $1 is stacked above window $2
 scenario() {
   local mode=$1
   start_program
-  keys Return Return Return Return Return Return Return
-  wait_window QSO
-  sleep 0.5
+  generate_defaults
   local qso
   qso=$(xdotool search --onlyvisible --name '^QSO$' | head -1)
   if [ -n "$WM_PID" ]; then
@@ -67,13 +65,7 @@ scenario() {
 
   # A click on the QSO window gives it the keyboard again: a whole contact.
   click_in QSO 240 150              # Call
-  type_text "q"
-  keys Return                       # "Band?": OK selects 14000
-  type_text "1bcd"; keys Return
-  type_text "599"; keys Return
-  type_text "5"; keys Return
-  type_text "xyz"; keys Return
-  type_text "599"; keys Return
+  first_contact
   keys Return
   local report
   report="$(log_folder Q3AAA)/Q3AAA.cbr"

@@ -26,14 +26,58 @@ fail() {
   exit 1
 }
 
+# The report header of the default station data and the first contact of
+# first_contact, as the program writes them.
+EXAMPLE_HEADER=$'START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCREATED-BY: Ravnik v.1.95\rCALLSIGN: Q3AAA\rLOCATION: AA00AA\rNAME:  A. Sample\rADDRESS:PO Box 0, Sample Town\rSOAPBOX:  E-mail: none\rSOAPBOX:  5 W, wire antenna'
+FIRST_QSO="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ"
+
 # Extra environment of the program, e.g. a frozen clock.
 PROGRAM_ENV=()
+# Starts a copy of the program in the work folder: a folder of its own.
 start_program() {
   cp "$RAVNIK" "$WORK/ravnik"
-  (cd "$WORK" && exec env "${PROGRAM_ENV[@]}" ./ravnik) &
+  launch "$WORK" ./ravnik
+}
+
+# Starts PROGRAM in FOLDER and waits for the station window.
+launch() {
+  (cd "$1" && exec env "${PROGRAM_ENV[@]}" "$2") &
   PID=$!
   wait_window Cabrillo
   sleep 0.5
+}
+
+# "Generate " from the keyboard with the default station data.
+generate_defaults() {
+  keys Return Return Return Return Return Return Return
+  wait_window QSO
+  sleep 0.5
+}
+
+# Post-contest mode (the clock stops), then the date and UT typed by hand;
+# the focus ends in Call.
+set_date_and_ut() {
+  click_in QSO 440 28
+  keys Return                     # closes the message box
+  click_in QSO 300 26             # date box
+  keys ctrl+a
+  type_text "$1"
+  click_in QSO 230 26             # UT box
+  keys ctrl+a
+  type_text "$2"
+  keys Return                     # UT box: Enter moves to Call
+}
+
+# Types the first contact up to its composed line (focus on "Записать").
+first_contact() {
+  type_text "q"                   # no band yet: "Band?"
+  keys Return                     # OK selects 14000
+  type_text "1bcd"
+  keys Return
+  type_text "599"; keys Return
+  type_text "5"; keys Return
+  type_text "xyz"; keys Return
+  type_text "599"; keys Return
 }
 
 # Waits until a visible window has exactly this title.
