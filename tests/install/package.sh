@@ -52,17 +52,23 @@ cp -r "$TESTS/e2e" "$TESTS/install" "$TMP/tests/"
 chmod -R a+rX "$TMP"
 touch "$TMP/before-runs"
 sleep 1
+failed=
 for user in nobody root; do
   out="$TMP/out-$user"
   mkdir "$out"
   chown "$user" "$out"
   # A clean login environment: no display yet, no XDG overrides.
   runuser -u "$user" -- env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
-    "$TMP/tests/install/installed_contact.sh" "$program" "$out" || fail "installed program as $user"
+    "$TMP/tests/install/installed_contact.sh" "$program" "$out" || failed="$failed $user"
   cp "$out"/*.png "$BUILD/" 2>/dev/null || true
 done
-written=$(find /usr -xdev -newer "$TMP/before-runs" -print)
+# Anything new under /usr that no package owns was written by the program
+# (a package another job installs meanwhile is not ours to blame).
+written=$(find /usr -xdev -newer "$TMP/before-runs" -print | while read -r path; do
+  dpkg-query -S "$path" >/dev/null 2>&1 || echo "$path"
+done)
 [ -z "$written" ] || fail "written under /usr: $written"
+[ -z "$failed" ] || fail "installed program as$failed"
 
 dpkg -P ravnik >/dev/null
 ! dpkg-query -W -f='${Status}' ravnik 2>/dev/null | grep -q "ok installed" || fail "package still installed"
