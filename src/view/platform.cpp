@@ -35,6 +35,7 @@ void QtDialogs::show(const tk::Text& text, tk::MsgKind kind, const tk::Text& cap
   QMessageBox box(icon, toQt(caption), messageText(text), QMessageBox::Ok, view_ ? view_->activeWindow() : nullptr);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+  if (view_) view_->messageBoxClosed();
 }
 
 bool QtDialogs::ask(const tk::Text& text, const tk::Text& caption) {
@@ -42,7 +43,9 @@ bool QtDialogs::ask(const tk::Text& text, const tk::Text& caption) {
                   view_ ? view_->activeWindow() : nullptr);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  bool yes = box.exec() == QMessageBox::Yes;
+  if (view_) view_->messageBoxClosed();
+  return yes;
 }
 
 tk::Path QtPlatform::executablePath() {

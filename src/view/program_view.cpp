@@ -163,6 +163,13 @@ QWidget* ProgramView::widget(const tk::Control* control) const {
 
 QWidget* ProgramView::activeWindow() const { return window(program_.app.activeForm()); }
 
+void ProgramView::messageBoxClosed() {
+  // A window manager does this itself; without one the keyboard would be left
+  // with no window of the program.
+  QWidget* w = activeWindow();
+  if (w && !QApplication::activeWindow() && !QApplication::activeModalWidget()) w->activateWindow();
+}
+
 bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
   // A click into another of the program's windows activates it, also where
   // the platform reports no activation (no window manager, some managers).

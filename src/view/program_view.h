@@ -31,6 +31,9 @@ class ProgramView : public QObject {
   QWidget* widget(const tk::Control* control) const;
   // The window a message box belongs to.
   QWidget* activeWindow() const;
+  // The operator answered one of the program's message boxes: the keyboard
+  // goes back to the window it belongs to.
+  void messageBoxClosed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

@@ -44,6 +44,10 @@ scenario() {
     screenshot "focus-$mode-frame"
   fi
 
+  # The hand-over to the QSO window has taken the keyboard before the
+  # operator turns to another program.
+  eventually [ "$(xdotool getwindowfocus)" = "$qso" ] || fail "$mode: the QSO window never got the keyboard"
+
   # Another program beside the logger, partly over the QSO window.
   xev -geometry 300x200+600+380 >"$EVENTS" 2>&1 &
   OTHER_PID=$!
@@ -63,8 +67,12 @@ scenario() {
   above "$other" "$qso" || fail "$mode: Ravnik raised its window over the other program"
   screenshot "focus-$mode-other"
 
-  # A click on the QSO window gives it the keyboard again: a whole contact.
+  # A click on the QSO window gives it the keyboard again: a whole contact,
+  # typed with the pointer away from the window, so the keys reach Ravnik
+  # because it has the keyboard (also after its "Band?" box), not because
+  # the pointer is over it.
   click_in QSO 240 150              # Call
+  xdotool mousemove 1000 740
   first_contact
   keys Return
   local report

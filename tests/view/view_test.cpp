@@ -130,6 +130,7 @@ TEST_F(ViewTest, AContactTypedIntoTheWidgetsIsRecordedAndTheNextOneStartsInCall)
   // Hiding the focused record button must not move the focus on.
   EXPECT_EQ(focused(), &f2().Call);
   EXPECT_FALSE(widget<QPushButton>(f2().Button1)->isVisibleTo(view->window(&f2())));
+  EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(f2().Call));
 }
 
 // A mouse drag as the operator does it: press, move with the button held,
