@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Ravnik.
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libx11-dev libgtest-dev libbenchmark-dev
-          fonts-dejavu-core)
+          fonts-dejavu-core libicu-dev)
 source "$(dirname "$0")/scripts/setup.sh"
 exec build/ravnik

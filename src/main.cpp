@@ -1,13 +1,20 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
 #include <cstdio>
+#include <ctime>
+#include <iostream>
 #include <optional>
 
+#include "adif/export_file.h"
 #include "app/program.h"
 #include "toolkit/files.h"
+#include "tour/tour_window.h"
 #include "view/platform.h"
 #include "view/program_view.h"
+#include "view/widgets.h"
 
 namespace {
 
@@ -24,11 +31,20 @@ std::optional<int> commandLine(int argc, char** argv) {
   QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits."));
   parser.addOption(help);
   QCommandLineOption version = parser.addVersionOption();
+  QCommandLineOption adif(QStringLiteral("adif"),
+                          QStringLiteral("Converts a report to ADIF, into OUT.adi or beside the report, and exits."),
+                          QStringLiteral("REPORT.cbr"));
+  parser.addOption(adif);
+  parser.addPositionalArgument(QStringLiteral("OUT.adi"), QStringLiteral("With --adif: the file to write."),
+                               QStringLiteral("[OUT.adi]"));
   bool parsed = parser.parse(QCoreApplication::arguments());
-  if (!parsed || !parser.positionalArguments().isEmpty()) {
-    QString error = parsed ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first())
+  // Only --adif takes a file after it.
+  qsizetype allowed = parsed && parser.isSet(adif) ? 1 : 0;
+  if (!parsed || parser.positionalArguments().size() > allowed) {
+    QString error = parsed ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().at(allowed))
                            : parser.errorText();
-    std::fprintf(stderr, "ravnik: %s\nUsage: ravnik [--help] [--version]\n", qPrintable(error));
+    std::fprintf(stderr, "ravnik: %s\nUsage: ravnik [--help] [--version] [--adif REPORT.cbr [OUT.adi]]\n",
+                 qPrintable(error));
     return 2;
   }
   if (parser.isSet(help)) {
@@ -38,6 +54,14 @@ std::optional<int> commandLine(int argc, char** argv) {
   if (parser.isSet(version)) {
     std::printf("ravnik %s\n", RAVNIK_VERSION);
     return 0;
+  }
+  if (parser.isSet(adif)) {
+    // Converting a report needs no display.
+    auto path = [](const QString& s) { return tk::Path::native(QFile::encodeName(s).toStdString()); };
+    tk::FileSystem files;
+    tk::Path report = path(parser.value(adif));
+    tk::Path out = parser.positionalArguments().isEmpty() ? adif::pathFor(report) : path(parser.positionalArguments().first());
+    return adif::exportCommand(files, report, out, adif::timestamp(std::time(nullptr)), std::cerr);
   }
   return std::nullopt;
 }
@@ -54,6 +78,10 @@ int main(int argc, char** argv) {
   tk::SystemClock clock;
   tk::FileSystem files;
   Program program(tk::Services{dialogs, clock, files, platform});
+  // ~/.config/Ravnik/ravnik.conf may name another callsign list.
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Ravnik", "ravnik");
+  if (QString list = settings.value("tour/callsigns").toString(); !list.isEmpty())
+    program.Form4.callListPath = tk::Path::native(QFile::encodeName(list).toStdString());
   view::ProgramView view(program);
   dialogs.setView(&view);
   return QApplication::exec();

@@ -3,15 +3,19 @@
 #include "editor/editor_window.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
+#include "tour/tour_window.h"
 
 Program::Program(tk::Services services)
     : app(services),
       form1_(std::make_unique<TForm1>(*this)),
       form2_(std::make_unique<TForm2>(*this)),
       form3_(std::make_unique<TForm3>(*this)),
+      form4_(std::make_unique<TForm4>(*this)),
       Form1(*form1_),
       Form2(*form2_),
-      Form3(*form3_) {
+      Form3(*form3_),
+      Form4(*form4_) {
+  Form4.attach();
   Form1.show();
 }
 

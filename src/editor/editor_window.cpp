@@ -1,5 +1,6 @@
 #include "editor/editor_window.h"
 
+#include "adif/export_file.h"
 #include "app/program.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
@@ -109,6 +110,7 @@ void TForm3::Button1Click() { save(Memo1.text()); }
 void TForm3::Button2Click() {
   Memo1.setText(withEndOfLog(Memo1.text()));
   save(Memo1.text());
+  adif::exportBesideReport(program_, Memo1.text());
   program_.Form2.Button4.click();
   close();
 }

@@ -70,6 +70,9 @@ TForm2::TForm2(Program& program)
       Image1(add<tk::Image>("Image1")),
       Button2(place(add<tk::Button>("Button2"), 400, 360, 265, 33, 11, 14)),
       Button4(place(add<tk::Button>("Button4"), 536, 8, 113, 33, 11, 15)),
+      // In the free corner below the picture; no tab stop, so Tab and the
+      // keyboard never meet it.
+      Button5(place(add<tk::Button>("Button5"), 632, 192, 81, 25, 11)),
       program_(program) {
   setCaption("QSO");
   geometry = {109, 71, 733, 424};
@@ -93,6 +96,7 @@ TForm2::TForm2(Program& program)
   Button2.setCaption(tk::fromUtf8("Просмотр и редактирование отчёта."));
   Button4.setCaption("Close");
   Button4.setVisible(false);
+  Button5.setCaption("Tours F12");
 
   onActivate = [this] { FormActivate(); };
   onClose = [this] { FormClose(); };

@@ -50,6 +50,7 @@ class TForm2 : public tk::Form {
   tk::Image& Image1;
   tk::Button& Button2;
   tk::Button& Button4;
+  tk::Button& Button5;  // shows or hides the tour window, like F12
 
   // Clock and tours (clock.cpp).
   void Timer1Timer();

@@ -118,6 +118,12 @@ void Application::selectItem(ListBox& list, int index) {
   });
 }
 
+bool Application::functionKey(Form& f, int n) {
+  bool taken = false;
+  event([&] { taken = f.onFunctionKey && f.onFunctionKey(n); });
+  return taken;
+}
+
 void Application::tick(Timer& t) {
   event([&] {
     if (t.enabled && t.onTimer) t.onTimer();
@@ -146,7 +152,7 @@ void Application::setFocus(Control& c, bool byMouse) {
 }
 
 void Application::activate(Form& f) {
-  if (activeForm_ == &f || !f.visible()) return;
+  if (activeForm_ == &f || !f.visible() || f.neverActive) return;
   setActiveForm(&f);
   setFocused(nullptr);
   zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), &f), zOrder_.end());

@@ -50,6 +50,8 @@ class Application {
   // The operator brought another of the program's windows to the front.
   void activateByUser(Form& f);
   void selectItem(ListBox& list, int index);
+  // A function key pressed in form f; true when a handler took it.
+  bool functionKey(Form& f, int n);
   void tick(Timer& t);
   // Window-manager close request.
   void closeRequest(Form& f);

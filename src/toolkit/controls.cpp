@@ -62,6 +62,7 @@ void Edit::setText(const Text& t) {
   selStart_ = 0;
   selLength_ = 0;
   touch(kTextChanged | kSelectionChanged);
+  changed();
 }
 
 void Edit::appendText(std::string_view t) {
@@ -71,6 +72,7 @@ void Edit::appendText(std::string_view t) {
   selStart_ = 0;
   selLength_ = 0;
   touch(kTextChanged | kSelectionChanged);
+  changed();
 }
 
 void Edit::setSelection(int start, int length) {
@@ -92,9 +94,12 @@ void Edit::selectAll() {
 void Edit::takeScreenEdit(Text t, int start, int length) {
   int size = static_cast<int>(t.size());
   auto take = [&] {
+    // A memo's text is large and nobody watches it.
+    bool differs = onChange && t != text_;
     text_ = std::move(t);
     selStart_ = std::clamp(start, 0, size);
     selLength_ = std::clamp(length, 0, size - selStart_);
+    if (differs) changed();
   };
   // A memo gathers many edits between two reads; its box cleans what is
   // pasted into it.
@@ -112,6 +117,7 @@ void Edit::takeScreenEdit(Text t, int start, int length) {
   selStart_ = static_cast<int>(prefix + clean.size());
   selLength_ = 0;
   touch(kTextChanged | kSelectionChanged);
+  changed();
 }
 
 void Edit::setReadOnly(bool r) {
@@ -136,6 +142,7 @@ void Edit::deliver(char ch) {
     selStart_ = static_cast<int>(start);
     selLength_ = 0;
     touch(kTextChanged | kSelectionChanged);
+    changed();
     return;
   }
   std::string insert;
@@ -151,6 +158,7 @@ void Edit::deliver(char ch) {
   selStart_ = static_cast<int>(start + insert.size());
   selLength_ = 0;
   touch(kTextChanged | kSelectionChanged);
+  changed();
 }
 
 void ListBox::setItems(std::vector<Text> items) {

@@ -154,11 +154,17 @@ class Edit : public Control {
   void setReadOnly(bool r);
   void deliver(char ch) override;
 
+  // The text changed, by a handler, by typing or by the screen's own edit.
+  std::function<void()> onChange;
+
  protected:
   Edit(Form& f, std::string name, Kind kind) : Control(f, std::move(name), kind) {}
 
  private:
   void fetch() const;
+  void changed() {
+    if (onChange) onChange();
+  }
   Text text_;
   int selStart_ = 0;
   int selLength_ = 0;

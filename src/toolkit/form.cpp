@@ -29,6 +29,12 @@ void Form::show() {
   }
 }
 
+void Form::showInactive() {
+  if (visible_) return;
+  visible_ = true;
+  touch(kVisibleChanged);
+}
+
 void Form::hide() {
   if (!visible_) return;
   visible_ = false;

@@ -28,6 +28,9 @@ class Form {
   // Showing makes the form the active one at once; hiding the active form
   // activates the next visible form.
   void show();
+  // Shows the form without making it active: the focus stays where it is.
+  // Hiding another form never activates it.
+  void showInactive();
   void hide();
   // Runs the close handler; the main form then requests termination, any
   // other form is hidden.
@@ -37,6 +40,12 @@ class Form {
 
   std::function<void()> onActivate;
   std::function<void()> onClose;
+  // A key that types no character (n = 12 for F12) pressed in this form;
+  // true when the form took it.
+  std::function<bool(int n)> onFunctionKey;
+  // A tool window: never the active form, so a click into it leaves the
+  // keyboard where it was.
+  bool neverActive = false;
 
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
   const std::vector<std::unique_ptr<Timer>>& timers() const { return timers_; }

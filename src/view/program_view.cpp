@@ -73,7 +73,9 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
     height = std::max(height, label->sizeHint().height());
   }
   w->setGeometry(c.geometry.left, c.geometry.top, width, height);
-  w->setFocusPolicy(c.kind() == tk::Kind::Label || c.kind() == tk::Kind::Image ? Qt::NoFocus : Qt::ClickFocus);
+  // A control that is no tab stop takes no focus from a click either.
+  w->setFocusPolicy(c.kind() == tk::Kind::Label || c.kind() == tk::Kind::Image || c.tabOrder < 0 ? Qt::NoFocus
+                                                                                                  : Qt::ClickFocus);
   return w;
 }
 
@@ -88,6 +90,11 @@ FormWindow::FormWindow(ProgramView& view, tk::Form& form)
   resize(form.geometry.width - kFrameWidth, form.geometry.height - kFrameHeight);
   setBackground(this, QPalette::Window, form.color);
   setAutoFillBackground(true);
+  if (form.neverActive) {
+    // A tool window: shown and clicked without taking the keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  }
   for (auto& c : form.controls()) widgets_.insert(c.get(), makeWidget(view, *c, this));
 }
 

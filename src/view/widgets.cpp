@@ -38,6 +38,13 @@ bool isBacktab(const QKeyEvent* e) {
   return e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
 }
 
+// A function key goes to the form's handler before the widget sees it; one
+// the form does not take goes on to the widget.
+bool functionKey(ProgramView& view, tk::Control& c, const QKeyEvent* e) {
+  if (e->key() < Qt::Key_F1 || e->key() > Qt::Key_F35) return false;
+  return view.app().functionKey(c.form(), e->key() - Qt::Key_F1 + 1);
+}
+
 // Focus that the operator moved with the mouse goes to the model; focus set
 // by the view itself follows the model already.
 void reportMouseFocus(ProgramView& view, tk::Control& c, QFocusEvent* e) {
@@ -125,6 +132,7 @@ void EditBox::copyToModel() {
 }
 
 void EditBox::keyPressEvent(QKeyEvent* e) {
+  if (functionKey(view_, model_, e)) return;
   if (isTab(e)) {
     view_.app().tab(isBacktab(e));
     return;
@@ -192,6 +200,7 @@ void MemoBox::push(unsigned what) {
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* e) {
+  if (functionKey(view_, model_, e)) return;
   if (isTab(e)) {
     view_.app().tab(isBacktab(e));
     return;
@@ -240,6 +249,7 @@ void ListBoxWidget::push(unsigned what) {
 }
 
 void ListBoxWidget::keyPressEvent(QKeyEvent* e) {
+  if (functionKey(view_, model_, e)) return;
   if (isTab(e)) {
     view_.app().tab(isBacktab(e));
     return;
@@ -268,6 +278,7 @@ ButtonWidget::ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent
 }
 
 void ButtonWidget::keyPressEvent(QKeyEvent* e) {
+  if (functionKey(view_, model_, e)) return;
   if (isTab(e)) {
     view_.app().tab(isBacktab(e));
     return;

@@ -12,8 +12,10 @@ trap 'rm -f "$errfile"' EXIT
 cases=(
   "--version|0|ravnik $VERSION|"
   "-v|0|ravnik $VERSION|"
-  "--help|0|  -v, --version  Displays version information.|"
-  "-h|0|  -h, --help     Shows this help and exits.|"
+  "--help|0|  -v, --version        Displays version information.|"
+  "-h|0|  -h, --help           Shows this help and exits.|"
+  "--help|0|  --adif <REPORT.cbr>  Converts a report to ADIF, into OUT.adi or beside the|"
+  "--adif|2||Missing value after '--adif'"
   "--bogus|2||Unknown option 'bogus'"
   "--help-all|2||Unknown option 'help-all'"
   "logfile|2||unexpected argument 'logfile'"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "tour/tour_window.h"
 
 using namespace testing_support;
 
@@ -10,10 +11,14 @@ class ShellTest : public ProgramTest {};
 
 TEST_F(ShellTest, WindowsAreCreatedInOrderWithTheirCaptions) {
   start();
-  ASSERT_EQ(app().forms().size(), 3u);
+  // The tour window comes after the three, hidden: the main window stays.
+  ASSERT_EQ(app().forms().size(), 4u);
   EXPECT_EQ(app().forms()[0], &f1());
   EXPECT_EQ(app().forms()[1], &f2());
   EXPECT_EQ(app().forms()[2], &f3());
+  EXPECT_EQ(app().forms()[3], &p().Form4);
+  EXPECT_EQ(app().mainForm(), &f1());
+  EXPECT_FALSE(p().Form4.visible());
   EXPECT_EQ(f1().caption(), "Cabrillo");
   EXPECT_EQ(f2().caption(), "QSO");
   EXPECT_EQ(f3().caption(), cp("Завершение работы в тесте, проверка и завершение отчёта."));

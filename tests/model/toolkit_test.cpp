@@ -184,6 +184,70 @@ TEST_F(ToolkitTest, ActivationFiresOnlyWhenTheActiveFormChangesBetweenOurForms) 
   EXPECT_EQ(app.activeForm(), &main);
 }
 
+TEST_F(ToolkitTest, ShowingInactiveLeavesTheActiveFormAndTheFocusWhereTheyAre) {
+  int otherActivations = 0;
+  other.onActivate = [&] { ++otherActivations; };
+  b.setFocus();
+  app.takeChanges();
+  other.showInactive();
+  EXPECT_TRUE(other.visible());
+  EXPECT_EQ(app.activeForm(), &main);
+  EXPECT_EQ(app.focused(), &b);
+  EXPECT_EQ(otherActivations, 0);
+  // The view is told to show the window, and of nothing else.
+  tk::Application::Changes changes = app.takeChanges();
+  EXPECT_FALSE(changes.activeForm);
+  EXPECT_FALSE(changes.focus);
+  ASSERT_EQ(changes.forms.size(), 1u);
+  EXPECT_EQ(changes.forms[0].first, &other);
+  EXPECT_EQ(changes.forms[0].second, unsigned(tk::kVisibleChanged));
+  // A tool window stays inactive when clicked; any other form becomes active.
+  other.neverActive = true;
+  app.activateByUser(other);
+  EXPECT_EQ(app.activeForm(), &main);
+  EXPECT_EQ(app.focused(), &b);
+  other.neverActive = false;
+  app.activateByUser(other);
+  EXPECT_EQ(app.activeForm(), &other);
+  EXPECT_EQ(otherActivations, 1);
+  // Showing a visible form inactive again changes nothing.
+  app.activateByUser(main);
+  app.takeChanges();
+  other.showInactive();
+  EXPECT_TRUE(app.takeChanges().empty());
+}
+
+TEST_F(ToolkitTest, FunctionKeysGoToTheFormsHandlerAsOneEvent) {
+  std::vector<int> keys;
+  main.onFunctionKey = [&](int n) {
+    keys.push_back(n);
+    if (n == 5) throw tk::Error("Broken");
+    return n == 12;
+  };
+  EXPECT_TRUE(app.functionKey(main, 12));
+  EXPECT_FALSE(app.functionKey(main, 3));
+  EXPECT_FALSE(app.functionKey(other, 12));  // no handler
+  EXPECT_FALSE(app.functionKey(main, 5));
+  EXPECT_EQ(keys, (std::vector<int>{12, 3, 5}));
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Broken."});
+}
+
+TEST_F(ToolkitTest, ChangeHandlerRunsOnceForEachRealChangeOfTheText) {
+  std::vector<std::string> seen;
+  a.onChange = [&] { seen.push_back(a.text()); };
+  a.setText("q1");
+  a.setText("q1");
+  a.setSelection(2, 0);
+  app.keyPress(a, 'b');
+  app.keyPress(a, Enter);  // types nothing into a single-line box
+  app.keyPress(a, Backspace);
+  a.takeScreenEdit("q", 1, 0);
+  a.takeScreenEdit("q", 0, 1);  // only the selection moved
+  a.takeScreenEdit(std::string("q	x", 3), 3, 0);  // cleaned: "q x"
+  a.appendText("1");
+  EXPECT_EQ(seen, (std::vector<std::string>{"q1", "q1b", "q1", "q", "q x", "q x1"}));
+}
+
 TEST_F(ToolkitTest, ActivationComesBackToTheFocusedControlWithoutEntryHandlers) {
   int entries = 0;
   b.onEnter = [&] { ++entries; };

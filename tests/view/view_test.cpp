@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "../model/harness.h"
+#include "tour/tour_window.h"
 #include "view/program_view.h"
 
 using namespace testing_support;
@@ -275,6 +276,32 @@ TEST_F(ViewTest, CloseRequestTakesTheModelPath) {
   app().click(f1().Button1);
   view->window(&f2())->close();
   EXPECT_TRUE(app().terminated());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, F12InCallShowsTheTourWindowWhileCallKeepsTheKeys) {
+  app().click(f1().Button1);
+  auto* call = widget<QLineEdit>(f2().Call);
+  QTest::keyClick(call, Qt::Key_F12);
+  view::FormWindow* tours = view->window(&p().Form4);
+  ASSERT_NE(tours, nullptr);
+  EXPECT_TRUE(tours->isVisible());
+  EXPECT_EQ(tours->windowTitle(), "Tours");
+  EXPECT_TRUE(tours->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(tours->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_EQ(app().activeForm(), &f2());
+  QTest::keyClicks(call, "q1");
+  EXPECT_EQ(f2().Call.text(), "q1");
+  EXPECT_EQ(call->text(), "q1");
+  // The button beside the picture takes no focus from a click.
+  EXPECT_EQ(widget<QPushButton>(f2().Button5)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(widget<QPushButton>(f2().Button5)->geometry(), QRect(632, 192, 81, 25));
+  QTest::keyClick(call, Qt::Key_F12);
+  EXPECT_FALSE(tours->isVisible());
+  EXPECT_EQ(f2().Call.text(), "q1");
 }
 
 }  // namespace

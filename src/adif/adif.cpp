@@ -1,0 +1,179 @@
+#include "adif/adif.h"
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "qso/exchange.h"
+#include "toolkit/text.h"
+
+namespace adif {
+
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kDefaultContest = "KORVANE";
+
+bool printableAscii(std::string_view s) {
+  for (char c : s)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+// Made once: building a transliterator parses its rules.
+icu::Transliterator* transliterator() {
+  static std::unique_ptr<icu::Transliterator> t;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    UErrorCode status = U_ZERO_ERROR;
+    t.reset(icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) t.reset();
+  });
+  return t.get();
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A serial number as ADIF's integer: no leading zeros.
+std::string integer(std::string_view digits) {
+  size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? "0" : std::string(digits.substr(first));
+}
+
+std::optional<std::string> bandOf(std::string_view kHz) {
+  if (kHz == "7000") return "40M";
+  if (kHz == "14000") return "20M";
+  return std::nullopt;
+}
+
+// "2012-03-04" -> "20120304".
+std::optional<std::string> dateOf(std::string_view d) {
+  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return std::nullopt;
+  std::string r = std::string(d.substr(0, 4)) + std::string(d.substr(5, 2)) + std::string(d.substr(8, 2));
+  if (!allDigits(r)) return std::nullopt;
+  return r;
+}
+
+std::optional<std::string> timeOf(std::string_view t) {
+  if (t.size() != 4 || !allDigits(t) || t.substr(0, 2) > "23" || t.substr(2, 2) > "59") return std::nullopt;
+  return std::string(t);
+}
+
+void add(std::string& record, std::string_view name, std::string_view cp1251) {
+  std::string value = ascii(cp1251);
+  if (value.empty()) return;
+  record += field(name, value);
+  record += ' ';
+}
+
+// One record, or nothing when the line lacks what a logbook needs.
+std::optional<std::string> recordOf(std::string_view line, std::string_view contest) {
+  std::optional<qso::LoggedContact> c = qso::parseLine(line);
+  if (!c) return std::nullopt;
+  std::optional<std::string> band = bandOf(c->band), date = dateOf(c->date), time = timeOf(c->time);
+  std::string call = ascii(c->call);
+  if (!band || !date || !time || call.empty()) return std::nullopt;
+  std::string r;
+  add(r, "CALL", call);
+  add(r, "QSO_DATE", *date);
+  add(r, "TIME_ON", *time);
+  add(r, "BAND", *band);
+  add(r, "MODE", "CW");
+  add(r, "RST_SENT", c->sentRst);
+  add(r, "RST_RCVD", c->rxRst);
+  add(r, "STX", integer(c->sentNumber));
+  add(r, "SRX", integer(c->rxNumber));
+  add(r, "STX_STRING", c->sentSuffix);
+  add(r, "SRX_STRING", c->rxSuffix);
+  add(r, "STATION_CALLSIGN", c->ownCall);
+  add(r, "CONTEST_ID", contest);
+  r += "<EOR>";
+  r += kEol;
+  return r;
+}
+
+// Text outside tags must not look like one to a reader.
+std::string headerText(std::string_view cp1251) {
+  std::string r = ascii(cp1251);
+  if (r.empty() && !cp1251.empty()) {
+    for (char c : cp1251) r += c >= 0x20 && c <= 0x7e ? c : '?';
+  }
+  for (char& c : r) {
+    if (c == '<') c = '[';
+    if (c == '>') c = ']';
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string ascii(std::string_view cp1251) {
+  if (printableAscii(cp1251)) return std::string(cp1251);
+  icu::Transliterator* t = transliterator();
+  if (!t) return {};
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(tk::toUtf8(cp1251));
+  t->transliterate(u);
+  std::string r;
+  u.toUTF8String(r);
+  return printableAscii(r) ? r : std::string();
+}
+
+std::string field(std::string_view name, std::string_view value) {
+  std::string r = "<";
+  r += name;
+  r += ':';
+  r += std::to_string(value.size());
+  r += '>';
+  r += value;
+  return r;
+}
+
+Export fromReport(std::string_view report, const Header& header) {
+  Export out;
+  std::string contest(kDefaultContest), records;
+  int number = 0;
+  // CR, LF and CR LF each end a line, as the editor reads the report.
+  for (size_t start = 0; start < report.size();) {
+    size_t end = std::min(report.find_first_of("\r\n", start), report.size());
+    std::string_view line = report.substr(start, end - start);
+    ++number;
+    start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    std::string text = tk::trim(line);
+    if (text.starts_with("CONTEST:")) {
+      std::string name = ascii(tk::trim(std::string_view(text).substr(8)));
+      while (!name.empty() && name.back() == '.') name.pop_back();
+      if (!name.empty()) contest = name;
+    }
+    if (!text.starts_with("QSO:")) continue;
+    if (std::optional<std::string> r = recordOf(line, contest))
+      records += *r;
+    else
+      out.skipped.push_back({number, std::string(line)});
+  }
+  std::string& t = out.text;
+  t = headerText("Ravnik ADIF export of " + header.source);
+  t += kEol;
+  if (!out.skipped.empty()) {
+    t += "Lines of the report not exported (correct them in the report and export again):";
+    t += kEol;
+    for (const Export::Skipped& s : out.skipped) {
+      t += "line " + std::to_string(s.lineNumber) + ": " + headerText(s.line);
+      t += kEol;
+    }
+  }
+  t += field("ADIF_VER", "3.1.4") + std::string(kEol);
+  t += field("PROGRAMID", "Ravnik") + std::string(kEol);
+  t += field("PROGRAMVERSION", header.programVersion) + std::string(kEol);
+  t += field("CREATED_TIMESTAMP", header.created) + std::string(kEol);
+  t += "<EOH>";
+  t += kEol;
+  t += records;
+  return out;
+}
+
+}  // namespace adif

@@ -1,0 +1,96 @@
+#include "adif/export_file.h"
+
+#include <ostream>
+
+#include "adif/adif.h"
+#include "app/program.h"
+#include "qso/qso_window.h"
+#include "station/station_window.h"
+#include "toolkit/application.h"
+
+namespace adif {
+
+namespace {
+
+// The last name of a path, as the system spells it.
+std::string nativeName(const tk::Path& path) { return path.native().substr(path.native().rfind('/') + 1); }
+tk::Text fileName(const tk::Path& path) { return tk::fromUtf8(nativeName(path)); }
+
+}  // namespace
+
+tk::Path pathFor(const tk::Path& reportPath) {
+  std::string name = nativeName(reportPath), bytes = reportPath.native();
+  if (name.size() > 4 && tk::upperAscii(name.substr(name.size() - 4)) == ".CBR")
+    return tk::Path::native(bytes.substr(0, bytes.size() - 4) + ".adi");
+  return tk::Path::native(bytes + ".adi");
+}
+
+void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes) {
+  tk::Path temp = path + ".saving";
+  try {
+    tk::File file = fs.create(temp);
+    file.write(bytes);
+    file.sync();
+    file.close();
+    fs.rename(temp, path);
+  } catch (...) {
+    fs.remove(temp);
+    throw;
+  }
+}
+
+std::string timestamp(std::time_t t) {
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d %H%M%S", &utc);
+  return text;
+}
+
+int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& out, const std::string& created,
+                  std::ostream& err) {
+  auto failed = [&](const tk::Path& path, const tk::IoError& e) {
+    err << "ravnik: " << path.native() << ": " << tk::systemErrorText(e.err()) << "\n";
+    return 1;
+  };
+  std::string bytes;
+  try {
+    bytes = fs.readAll(report);
+  } catch (const tk::IoError& e) {
+    return failed(report, e);
+  }
+  Export e = fromReport(bytes, {RAVNIK_VERSION, created, fileName(report)});
+  try {
+    writeReplacing(fs, out, e.text);
+  } catch (const tk::IoError& error) {
+    return failed(out, error);
+  }
+  for (const Export::Skipped& s : e.skipped)
+    err << nativeName(report) << ":" << s.lineNumber << ": not exported: " << tk::toUtf8(s.line) << "\n";
+  return e.skipped.empty() ? 0 : 1;
+}
+
+void exportBesideReport(Program& program, const tk::Text& saved) {
+  tk::Application& app = program.app;
+  tk::Path report = program.Form1.reportPath();
+  tk::Path path = pathFor(report);
+  // UT as the QSO window reckons it: local time less the operator's offset.
+  tk::DateTime now = app.clock().now();
+  int offset = 0;
+  if (!tk::tryToInt(program.Form2.Edit1.text(), offset)) offset = 0;
+  std::tm local{};
+  local.tm_year = now.year - 1900;
+  local.tm_mon = now.month - 1;
+  local.tm_mday = now.day;
+  local.tm_hour = now.hour - offset;
+  local.tm_min = now.minute;
+  local.tm_sec = now.second;
+  Export e = fromReport(saved, {RAVNIK_VERSION, timestamp(timegm(&local)), fileName(report)});
+  try {
+    writeReplacing(app.files(), path, e.text);
+  } catch (const tk::IoError& error) {
+    app.reportError("Cannot create file \"" + path.text() + "\". " + tk::systemErrorText(error.err()));
+  }
+}
+
+}  // namespace adif

@@ -1,0 +1,33 @@
+#pragma once
+// Writing the ADIF export: from the command line for any report, and beside
+// the report when the operator finishes the log.
+#include <ctime>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "toolkit/files.h"
+
+class Program;
+
+namespace adif {
+
+// The .adi beside a report: its ".cbr" replaced, or ".adi" added.
+tk::Path pathFor(const tk::Path& reportPath);
+
+// Written beside and renamed over, so a failure leaves an earlier file whole.
+void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes);
+
+// ADIF's CREATED_TIMESTAMP of a moment, in UTC.
+std::string timestamp(std::time_t t);
+
+// `ravnik --adif REPORT [OUT]`. Lines not exported go to `err`; 0 when every
+// line was exported, else 1.
+int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& out, const std::string& created,
+                  std::ostream& err);
+
+// After the report was saved as `saved`: <CALL>.adi beside it. A failure
+// shows the error box and goes no further.
+void exportBesideReport(Program& program, const tk::Text& saved);
+
+}  // namespace adif

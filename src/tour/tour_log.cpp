@@ -1,0 +1,185 @@
+#include "tour/tour_log.h"
+
+#include <algorithm>
+
+#include "qso/exchange.h"
+#include "toolkit/text.h"
+
+namespace tour {
+
+namespace {
+
+constexpr std::array<std::string_view, kTours> kLabels = {"Tur1", "Tur2", "Tur3", "Tur4"};
+// Tours end at these UT values; 800 itself still belongs to the fourth.
+constexpr std::array<int, kTours> kEnds = {630, 700, 730, 800};
+
+int minuteOf(int ut) { return ut / 100 * 60 + ut % 100; }
+
+// Minutes from `then` to `now`, a contact before midnight seen after it.
+int minutesSince(int then, int now) { return (now - then + 1440) % 1440; }
+
+}  // namespace
+
+int tourOf(int ut) {
+  std::string label = qso::tourLabel(ut);
+  for (int t = 0; t < kTours; ++t)
+    if (label == kLabels[t]) return t;
+  return -1;
+}
+
+int secondsLeft(int ut, int second) {
+  int t = tourOf(ut);
+  if (t < 0) return -1;
+  return std::max(0, (minuteOf(kEnds[t]) - minuteOf(ut)) * 60 - second);
+}
+
+int bandOf(std::string_view item) {
+  if (item == "7000") return 0;
+  if (item == "14000") return 1;
+  return -1;
+}
+
+std::optional<Contact> parseRecord(std::string_view record) {
+  // Callsign, band and tour run together up to the first blank; the sent
+  // number follows the last one, and the UT box's text stands between.
+  size_t first = record.find(' '), last = record.rfind(' ');
+  if (first == std::string_view::npos || first == last) return std::nullopt;
+  Contact c;
+  c.number = record.substr(last + 1);
+  std::string_view key = record.substr(0, first);
+  if (c.number.empty()) return std::nullopt;
+  for (int t = 0; t < kTours; ++t)
+    if (key.ends_with(kLabels[t])) {
+      c.tour = t;
+      key.remove_suffix(kLabels[t].size());
+      break;
+    }
+  if (key.ends_with("14")) {
+    c.band = 1;
+    key.remove_suffix(2);
+  } else if (key.ends_with("7")) {
+    c.band = 0;
+    key.remove_suffix(1);
+  } else {
+    return std::nullopt;
+  }
+  c.call = key;
+  int ut = 0;
+  // The UT as the tour label read it.
+  if (tk::tryToInt(record.substr(first + 1, last - first - 1), ut) && ut >= 0 && ut <= 2359 && ut % 100 < 60)
+    c.minute = minuteOf(ut);
+  return c;
+}
+
+void Log::count(const Contact& c, int step) {
+  if (c.band < 0 || c.tour < 0) return;
+  counts_[c.band][c.tour] += step;
+  auto it = worked_[c.band].try_emplace(c.call).first;
+  it->second[c.tour] += step;
+}
+
+void Log::take(Contact c) {
+  if (!c.call.empty() && known_.insert(c.call).second) {
+    calls_ += c.call;
+    calls_ += '\n';
+  }
+  count(c, 1);
+  // Journaled again for the same sent number: the contact was composed anew.
+  auto [it, added] = byNumber_.try_emplace(c.number, slots_.size());
+  if (added) {
+    slots_.push_back(std::move(c));
+    return;
+  }
+  count(slots_[it->second], -1);
+  slots_[it->second] = std::move(c);
+}
+
+bool Log::follow(std::string_view journal) {
+  bool same = journal.size() >= taken_ && journal.substr(taken_ - tail_.size(), tail_.size()) == tail_;
+  if (!same) *this = Log();
+  std::string_view fresh = journal.substr(taken_);
+  bool changed = false;
+  while (!fresh.empty()) {
+    size_t end = std::min(fresh.find_first_of("\r\n"), fresh.size());
+    if (std::optional<Contact> c = parseRecord(fresh.substr(0, end))) {
+      take(std::move(*c));
+      changed = true;
+    }
+    fresh.remove_prefix(std::min(end + 1, fresh.size()));
+  }
+  taken_ = journal.size();
+  tail_ = journal.substr(journal.size() - std::min<size_t>(journal.size(), 32));
+  return changed || !same;
+}
+
+int Log::rateOfLast(size_t n, int now) const {
+  size_t k = std::min(n, slots_.size());
+  if (k == 0) return 0;
+  int oldest = slots_[slots_.size() - k].minute;
+  if (oldest < 0 || now < 0) return 0;
+  return static_cast<int>(k) * 60 / std::max(1, minutesSince(oldest, now));
+}
+
+int Log::rateWithin(int minutes, int now) const {
+  if (now < 0) return 0;
+  int n = 0;
+  for (auto it = slots_.rbegin(); it != slots_.rend(); ++it)
+    if (it->minute >= 0 && minutesSince(it->minute, now) < minutes) ++n;
+  return n * 60 / minutes;
+}
+
+std::vector<std::string> Log::notYet(int band, int tour) const {
+  std::vector<std::string> r;
+  if (band < 0 || band >= kBands || tour <= 0 || tour >= kTours) return r;
+  for (const auto& [call, tours] : worked_[band]) {
+    if (tours[tour] > 0) continue;
+    if (std::any_of(tours.begin(), tours.begin() + tour, [](int n) { return n > 0; })) r.push_back(call);
+  }
+  return r;
+}
+
+std::string callList(std::string_view file) {
+  std::string r;
+  r.reserve(file.size());
+  while (!file.empty()) {
+    size_t end = std::min(file.find_first_of("\r\n"), file.size());
+    std::string_view line = file.substr(0, end);
+    file.remove_prefix(std::min(end + 1, file.size()));
+    line = line.substr(0, line.find_first_of("#;"));
+    std::string call = tk::upperAscii(tk::trim(line));
+    if (call.empty() || call.find_first_of(" \t") != std::string::npos) continue;
+    r += call;
+    r += '\n';
+  }
+  return r;
+}
+
+namespace {
+
+// Adds the lines of `calls` holding `typed` until `r` holds `limit`.
+void matchesIn(std::string_view typed, std::string_view calls, std::vector<std::string>& r, size_t limit,
+               size_t skipBefore) {
+  for (size_t at = calls.find(typed); at != std::string_view::npos && r.size() < limit; at = calls.find(typed, at)) {
+    size_t start = calls.rfind('\n', at);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    size_t end = calls.find('\n', at);
+    std::string_view call = calls.substr(start, end - start);
+    if (std::find(r.begin(), r.begin() + static_cast<long>(skipBefore), call) == r.begin() + static_cast<long>(skipBefore))
+      r.emplace_back(call);
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> partialMatches(std::string_view typed, std::string_view logCalls, std::string_view listCalls,
+                                        size_t limit) {
+  std::vector<std::string> r;
+  if (typed.empty() || typed.find('\n') != std::string_view::npos) return r;
+  matchesIn(typed, logCalls, r, limit, 0);
+  matchesIn(typed, listCalls, r, limit, r.size());
+  return r;
+}
+
+}  // namespace tour

@@ -1,0 +1,81 @@
+#pragma once
+// What the tour window shows, kept in step with the repeat journal as it
+// grows: contacts per band and tour, the rate, who was worked in an earlier
+// tour but not yet in this one, and the partial check of a typed callsign.
+// Pure: no window, no file.
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tour {
+
+constexpr int kBands = 2;  // 0: 7000, 1: 14000
+constexpr int kTours = 4;
+
+// Tour 0 to 3 of a UT value such as 615 (the rule of the tour label); -1
+// outside the tours.
+int tourOf(int ut);
+// Seconds left in the tour of UT `ut` at second `second` of its minute; 08:00
+// ends the fourth tour. -1 outside the tours.
+int secondsLeft(int ut, int second);
+// Band 0 or 1 of a band list item ("7000", "14000"); -1 for any other.
+int bandOf(std::string_view item);
+
+struct Contact {
+  std::string call;
+  int band = -1;
+  int tour = -1;
+  int minute = -1;  // UT minute of the day; -1 when the UT was no time
+  std::string number;  // sent number: one contact however often it was journaled
+};
+
+// One journal record without its CR, "Q1BCD7Tur1 0612 001".
+std::optional<Contact> parseRecord(std::string_view record);
+
+class Log {
+ public:
+  // The journal text as the QSO window holds it. Only what was added since
+  // the last call is read; a text that was replaced is read again whole.
+  // True when a contact was added or changed.
+  bool follow(std::string_view journal);
+
+  int count(int band, int tour) const { return counts_[band][tour]; }
+  size_t contacts() const { return slots_.size(); }
+  // Contacts per hour over the last n contacts, up to UT minute `now`.
+  int rateOfLast(size_t n, int now) const;
+  // Contacts per hour over the last `minutes` minutes up to UT minute `now`.
+  int rateWithin(int minutes, int now) const;
+  // Worked on `band` in a tour before `tour` but not in `tour`, sorted.
+  std::vector<std::string> notYet(int band, int tour) const;
+  // Every callsign worked, once each, each followed by a line feed.
+  const std::string& calls() const { return calls_; }
+
+ private:
+  void take(Contact c);
+  void count(const Contact& c, int step);
+
+  std::vector<Contact> slots_;
+  std::map<std::string, size_t, std::less<>> byNumber_;
+  std::array<std::array<int, kTours>, kBands> counts_{};
+  // Per band: callsign -> contacts in each tour.
+  std::array<std::map<std::string, std::array<int, kTours>, std::less<>>, kBands> worked_;
+  std::set<std::string, std::less<>> known_;
+  std::string calls_;
+  size_t taken_ = 0;
+  std::string tail_;  // the last bytes taken, to notice a replaced text
+};
+
+// Callsigns of a list file, one a line; '#' and ';' start a comment.
+// Upper-cased, each followed by a line feed.
+std::string callList(std::string_view file);
+
+// Callsigns holding `typed` anywhere: those of the log first, then those of
+// the list not in the log; at most `limit`.
+std::vector<std::string> partialMatches(std::string_view typed, std::string_view logCalls, std::string_view listCalls,
+                                        size_t limit);
+
+}  // namespace tour

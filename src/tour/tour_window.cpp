@@ -1,0 +1,146 @@
+#include "tour/tour_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/program.h"
+#include "qso/qso_window.h"
+#include "toolkit/application.h"
+
+namespace {
+
+constexpr const char* kMasterCallsigns = "/usr/share/hamradio-files/MASTER.SCP";
+// The partial check shows no more than the list box holds at a glance.
+constexpr size_t kMatches = 40;
+constexpr size_t kRateContacts = 10;
+constexpr int kRateMinutes = 30;
+
+template <class C>
+C& place(C& c, int left, int top, int width, int height, int pixels = 11) {
+  c.geometry = {left, top, width, height};
+  c.font = {pixels, true};
+  return c;
+}
+
+// Captions change after the window is made: each label gets the width of
+// its longest text.
+tk::Label& label(tk::Label& l, int left, int top, const char* text, int pixels = 11, int width = 0) {
+  place(l, left, top, width, 0, pixels);
+  l.setCaption(text);
+  return l;
+}
+
+void showItems(tk::ListBox& list, std::vector<tk::Text> items) {
+  if (list.items() != items) list.setItems(std::move(items));
+}
+
+}  // namespace
+
+TForm4::TForm4(Program& program)
+    : tk::Form(program.app, "Form4"),
+      Label1(label(add<tk::Label>("Label1"), 16, 8, "", 16, 300)),
+      Label2(label(add<tk::Label>("Label2"), 16, 120, "", 11, 310)),
+      Label3(label(add<tk::Label>("Label3"), 16, 184, "", 11, 310)),
+      Label4(label(add<tk::Label>("Label4"), 336, 8, "", 11, 177)),
+      ListBox1(place(add<tk::ListBox>("ListBox1"), 336, 28, 177, 177)),
+      Label5(label(add<tk::Label>("Label5"), 528, 8, "Partial check:")),
+      ListBox2(place(add<tk::ListBox>("ListBox2"), 528, 28, 177, 177)),
+      Timer1(addTimer("Timer1")),
+      program_(program) {
+  setCaption("Tours");
+  geometry = {109, 500, 733, 252};
+  font = {11, true};
+  neverActive = true;
+  for (int t = 0; t < tour::kTours; ++t)
+    tourHeads[t] = &label(add<tk::Label>("Tour" + std::to_string(t + 1)), 96 + 56 * t, 44, "", 13);
+  for (int b = 0; b < tour::kBands; ++b) {
+    bandHeads[b] = &label(add<tk::Label>("Band" + std::to_string(b)), 16, 68 + 20 * b, b == 0 ? "7000" : "14000", 13);
+    for (int t = 0; t < tour::kTours; ++t)
+      counts[b][t] = &label(add<tk::Label>("Count" + std::to_string(b) + std::to_string(t + 1)), 96 + 56 * t,
+                            68 + 20 * b, "0", 13, 48);
+  }
+  for (int t = 0; t < tour::kTours; ++t) tourHeads[t]->setCaption("Tur" + std::to_string(t + 1));
+  Timer1.interval = 1000;
+  Timer1.enabled = false;
+  Timer1.onTimer = [this] { refresh(); };
+  callListPath = kMasterCallsigns;
+}
+
+void TForm4::attach() {
+  TForm2& qso = program_.Form2;
+  qso.onFunctionKey = [this](int n) {
+    if (n != 12) return false;
+    toggle();
+    return true;
+  };
+  qso.Button5.onClick = [this] { toggle(); };
+  qso.Call.onChange = [this] { partialCheck(); };
+  // The QSO window reads the journal into Edit12 as contacts are recorded.
+  qso.Edit12.onChange = [this] {
+    if (visible()) refresh();
+  };
+}
+
+void TForm4::toggle() {
+  if (visible()) {
+    hide();
+    Timer1.enabled = false;
+    return;
+  }
+  loadCallList();
+  showInactive();
+  Timer1.enabled = true;
+  refresh();
+  partialCheck();
+}
+
+void TForm4::loadCallList() {
+  if (callListRead_) return;
+  callListRead_ = true;
+  try {
+    callList_ = tour::callList(app().files().readAll(callListPath));
+    size_t n = std::count(callList_.begin(), callList_.end(), '\n');
+    tk::Text name = callListPath.text();
+    Label3.setCaption("Callsign list: " + std::to_string(n) + " calls, " + name.substr(name.rfind('/') + 1));
+  } catch (const tk::IoError& e) {
+    // The list is a help, not a need: the check goes on with the log alone.
+    Label3.setCaption("No callsign list: " + std::string(e.what()));
+  }
+}
+
+void TForm4::refresh() {
+  TForm2& qso = program_.Form2;
+  int ut = 0;
+  bool hasUt = tk::tryToInt(qso.Edit3.text(), ut);
+  int now = hasUt ? ut / 100 * 60 + ut % 100 : -1;
+  int current = hasUt ? tour::tourOf(ut) : -1;
+  if (current >= 0) {
+    int left = tour::secondsLeft(ut, app().clock().now().second);
+    char text[64];
+    std::snprintf(text, sizeof text, "Tour %d: %d:%02d left", current + 1, left / 60, left % 60);
+    Label1.setCaption(text);
+  } else {
+    Label1.setCaption("No tour now");
+  }
+  log_.follow(qso.Edit12.text());
+  for (int b = 0; b < tour::kBands; ++b)
+    for (int t = 0; t < tour::kTours; ++t) counts[b][t]->setCaption(std::to_string(log_.count(b, t)));
+  Label2.setCaption("Rate: " + std::to_string(log_.rateOfLast(kRateContacts, now)) + "/h last " +
+                    std::to_string(kRateContacts) + " QSO, " + std::to_string(log_.rateWithin(kRateMinutes, now)) +
+                    "/h last " + std::to_string(kRateMinutes) + " min");
+  int band = qso.ListBox1.itemIndex() < 0 ? -1 : tour::bandOf(qso.ListBox1.selectedItem());
+  if (band < 0 || current < 0)
+    Label4.setCaption("Not yet this tour:");
+  else
+    Label4.setCaption("Not yet in Tur" + std::to_string(current + 1) + " on " + qso.ListBox1.selectedItem() + ":");
+  showItems(ListBox1, log_.notYet(band, current));
+}
+
+void TForm4::partialCheck() {
+  if (!visible()) return;
+  log_.follow(program_.Form2.Edit12.text());
+  tk::Text typed = tk::upperAscii(tk::trim(program_.Form2.Call.text()));
+  // One character matches too much to help.
+  showItems(ListBox2, typed.size() < 2 ? std::vector<tk::Text>{}
+                                  : tour::partialMatches(typed, log_.calls(), callList_, kMatches));
+}

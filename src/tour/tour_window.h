@@ -1,0 +1,51 @@
+#pragma once
+// The tour window: a tool window beside the QSO window, opened and closed
+// with F12 or its button there. It never takes the keyboard: the QSO window
+// keeps it. It reads the journal as the QSO window holds it and the callsign
+// list once, so a key costs no file access.
+#include "toolkit/form.h"
+#include "toolkit/path.h"
+#include "tour/tour_log.h"
+
+class Program;
+
+class TForm4 : public tk::Form {
+ public:
+  explicit TForm4(Program& program);
+
+  tk::Label& Label1;  // tour and time left
+  tk::Label& Label2;  // rate
+  tk::Label& Label3;  // callsign list
+  tk::Label& Label4;  // heading of the not-yet list
+  tk::ListBox& ListBox1;  // worked in an earlier tour, not yet in this one
+  tk::Label& Label5;  // heading of the partial check
+  tk::ListBox& ListBox2;  // partial matches of Call
+  // Contacts per band and tour, headings included.
+  std::array<tk::Label*, tour::kTours> tourHeads;
+  std::array<tk::Label*, tour::kBands> bandHeads;
+  std::array<std::array<tk::Label*, tour::kTours>, tour::kBands> counts;
+  tk::Timer& Timer1;
+
+  // The callsign list file; read once, at the first showing.
+  tk::Path callListPath;
+
+  // Takes F12, the QSO window's button and the changes of its Call box;
+  // once every window exists.
+  void attach();
+  // F12 or the QSO window's button: shows or hides the window.
+  void toggle();
+  // Everything from the QSO window's boxes and the journal it holds.
+  void refresh();
+  // The partial check of what Call holds.
+  void partialCheck();
+
+  const tour::Log& log() const { return log_; }
+
+ private:
+  void loadCallList();
+
+  Program& program_;
+  tour::Log log_;
+  std::string callList_;
+  bool callListRead_ = false;
+};

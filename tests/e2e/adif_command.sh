@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# `ravnik --adif` converts a report without any display: exit 0 when every
+# line converted, 1 with the lines left out named on stderr, 2 for a wrong
+# command line.
+set -euo pipefail
+RAVNIK=$(readlink -f "$1")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+Q1="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ"
+printf 'START-OF-LOG: 2.0\r\nCALLSIGN: Q3AAA\r\n%s\r\nEND-OF-LOG:' "$Q1" >"$WORK/Q3AAA.cbr"
+"$RAVNIK" --adif "$WORK/Q3AAA.cbr" 2>"$WORK/err" || fail "status $? for a clean report: $(cat "$WORK/err")"
+[ -s "$WORK/err" ] && fail "stderr: $(cat "$WORK/err")"
+grep -q '<CALL:5>Q1BCD <QSO_DATE:8>20120304 <TIME_ON:4>0612 <BAND:3>20M ' "$WORK/Q3AAA.adi" ||
+  fail "no record in $(cat "$WORK/Q3AAA.adi")"
+grep -q '<CREATED_TIMESTAMP:15>[0-9]\{8\} [0-9]\{6\}' "$WORK/Q3AAA.adi" || fail "no timestamp"
+
+printf '%s\rQSO: 14000 CW 2012-03-04 0612 Q3AAA 599\r' "$Q1" >"$WORK/edited.cbr"
+status=0
+"$RAVNIK" --adif "$WORK/edited.cbr" "$WORK/out.adi" 2>"$WORK/err" || status=$?
+[ "$status" = 1 ] || fail "status $status for a line that does not convert"
+[ "$(cat "$WORK/err")" = "edited.cbr:2: not exported: QSO: 14000 CW 2012-03-04 0612 Q3AAA 599" ] ||
+  fail "stderr: $(cat "$WORK/err")"
+grep -q '^line 2: QSO: 14000 CW 2012-03-04 0612 Q3AAA 599' "$WORK/out.adi" || fail "line not named in the header"
+
+status=0
+"$RAVNIK" --adif 2>/dev/null || status=$?
+[ "$status" = 2 ] || fail "status $status without a report"
+echo "adif_command: ok"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The tour window in the real program: F12 and the QSO window's button open
+# and close it, the QSO window keeps the keyboard all along, and keys typed
+# meanwhile still reach Call and make contacts. The callsign list is the one
+# named in ~/.config/Ravnik/ravnik.conf.
+source "$(dirname "$0")/lib.bash"
+
+mkdir -p "$WORK/cfg/Ravnik"
+printf 'Q1BCX\nR1BCD\n' >"$WORK/calls.txt"
+printf '[tour]\ncallsigns=%s\n' "$WORK/calls.txt" >"$WORK/cfg/Ravnik/ravnik.conf"
+PROGRAM_ENV=(XDG_CONFIG_HOME="$WORK/cfg")
+
+scenario() {
+  local mode=$1
+  start_program
+  keys Return Return Return Return Return Return Return
+  wait_window QSO
+  sleep 0.5
+  click_in QSO 240 150              # Call
+  type_text "q"                     # no band yet: "Band?"
+  keys Return                       # OK selects 14000
+  type_text "1b"
+  local focus
+  focus=$(xdotool getwindowfocus)
+  keys F12
+  wait_window Tours
+  sleep 0.5
+  local tours
+  tours=$(xdotool search --onlyvisible --name '^Tours$' | head -1)
+  [ "$(xdotool getwindowfocus)" = "$focus" ] || fail "$mode: F12 moved the keyboard"
+  [ "$(xdotool getwindowfocus)" != "$tours" ] || fail "$mode: the tour window took the keyboard"
+  type_text "cd"
+  screenshot "tour-$mode-open"
+  keys Return
+  type_text "599"; keys Return
+  type_text "5"; keys Return
+  type_text "xyz"; keys Return
+  type_text "599"; keys Return
+  keys Return
+  local report
+  report="$(log_folder Q3AAA)/Q3AAA.cbr"
+  eventually grep -q "QRP    Q1BCD         599 005 XYZ" "$report" ||
+    fail "$mode: the contact typed with the tour window open is not in the report"
+
+  focus=$(xdotool getwindowfocus)
+  keys F12
+  for _ in $(seq 30); do window_shown Tours || break; sleep 0.1; done
+  window_shown Tours && fail "$mode: F12 did not close the tour window"
+  [ "$(xdotool getwindowfocus)" = "$focus" ] || fail "$mode: closing the tour window moved the keyboard"
+
+  click_in QSO 672 204              # "Tours F12"
+  wait_window Tours
+  sleep 0.5
+  # A click into the QSO window may move X's focus within the program's own
+  # windows; never to the tour window.
+  tours=$(xdotool search --onlyvisible --name '^Tours$' | head -1)
+  [ "$(xdotool getwindowfocus)" != "$tours" ] || fail "$mode: the tour button gave the tour window the keyboard"
+  type_text "r1bcd"; keys Return
+  type_text "599"; keys Return
+  type_text "7"; keys Return
+  type_text "abc"; keys Return
+  type_text "599"; keys Return
+  keys Return
+  screenshot "tour-$mode-button"
+  eventually grep -q "BCD    R1BCD         599 007 ABC" "$report" ||
+    fail "$mode: keys typed after the tour button did not reach Call"
+  kill "$PID"; wait "$PID" 2>/dev/null || true; PID=
+  rm -rf "$(log_folder Q3AAA)"
+}
+
+WM_PID=
+stop_helpers() {
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+  cleanup
+}
+trap stop_helpers EXIT
+
+scenario no-wm
+openbox >/dev/null 2>&1 &
+WM_PID=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+scenario openbox
+echo "tour: ok"

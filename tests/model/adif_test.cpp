@@ -1,0 +1,297 @@
+// The ADIF export: golden bytes of the worked example, a table of reports,
+// and a reader that takes every field back by its length prefix.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <sstream>
+
+#include "adif/adif.h"
+#include "adif/export_file.h"
+#include "harness.h"
+#include "qso/exchange.h"
+
+using namespace testing_support;
+
+namespace {
+
+const adif::Header kHeader{"1.95", "20120304 061230", "Q3AAA.cbr"};
+
+// The six lines of the worked example and the base line of an empty sent suffix.
+const std::vector<std::string> kExampleLines = {
+    "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BC          599 005 XYZ",
+    "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ",
+    "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCDE        599 005 XYZ",
+    "QSO:  7000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BC          599 005 XYZ",
+    "QSO:  7000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ",
+    "QSO:  7000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCDE        599 005 XYZ",
+    "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001  Q1BCD         599    005 XYZ",
+};
+
+std::string joined(const std::vector<std::string>& lines, const std::string& separator) {
+  std::string r = kExampleHeader;
+  for (const std::string& l : lines) r += separator + l;
+  return r;
+}
+
+std::string cr(const std::vector<std::string>& lines) { return joined(lines, "\r"); }
+
+using Record = std::map<std::string, std::string>;
+
+struct Adif {
+  std::string preamble;
+  Record header;
+  std::vector<Record> records;
+};
+
+// Reads ADIF as a logbook program does, and checks on the way what such a
+// reader relies on: every value exactly as long as its prefix says, only
+// blanks and line ends between fields, printable ASCII throughout.
+Adif readAdif(const std::string& text) {
+  for (unsigned char c : text)
+    if (!(c == '\r' || c == '\n' || (c >= 0x20 && c <= 0x7e))) ADD_FAILURE() << "byte " << int(c) << " is not ASCII";
+  Adif r;
+  size_t at = text.find('<');
+  r.preamble = text.substr(0, at);
+  Record current;
+  bool inHeader = true;
+  while (at != std::string::npos && at < text.size()) {
+    size_t close = text.find('>', at);
+    if (close == std::string::npos) {
+      ADD_FAILURE() << "unclosed tag at " << at;
+      break;
+    }
+    std::string tag = text.substr(at + 1, close - at - 1);
+    size_t next = close + 1;
+    size_t colon = tag.find(':');
+    if (colon == std::string::npos) {
+      if (tag == "EOH" && inHeader) {
+        r.header = std::move(current);
+        inHeader = false;
+      } else if (tag == "EOR" && !inHeader) {
+        r.records.push_back(std::move(current));
+      } else {
+        ADD_FAILURE() << "unexpected <" << tag << ">";
+      }
+      current = {};
+    } else {
+      std::string name = tag.substr(0, colon);
+      size_t length = std::stoul(tag.substr(colon + 1));
+      std::string value = text.substr(next, length);
+      EXPECT_EQ(value.size(), length) << name << " runs past the end";
+      EXPECT_EQ(value.find('<'), std::string::npos) << name << " = " << value;
+      EXPECT_FALSE(current.contains(name)) << name << " twice in one record";
+      current[name] = value;
+      next += length;
+    }
+    size_t following = text.find('<', next);
+    std::string between = text.substr(next, following == std::string::npos ? std::string::npos : following - next);
+    EXPECT_EQ(between.find_first_not_of(" \r\n"), std::string::npos)
+        << "after " << tag << " the length prefix leaves '" << between << "'";
+    at = following;
+  }
+  EXPECT_TRUE(current.empty()) << "fields after the last <EOR>";
+  return r;
+}
+
+Record example(const std::string& call, const std::string& band) {
+  return {{"CALL", call},       {"QSO_DATE", "20120304"}, {"TIME_ON", "0612"},         {"BAND", band},
+          {"MODE", "CW"},       {"RST_SENT", "599"},      {"RST_RCVD", "599"},         {"STX", "1"},
+          {"SRX", "5"},         {"STX_STRING", "QRP"},    {"SRX_STRING", "XYZ"},       {"STATION_CALLSIGN", "Q3AAA"},
+          {"CONTEST_ID", "KORVANE"}};
+}
+
+TEST(AdifTest, TheWorkedExampleGivesTheseExactBytes) {
+  adif::Export e = adif::fromReport(cr(kExampleLines), kHeader);
+  auto record = [](const std::string& call, const std::string& band, const std::string& sentSuffix) {
+    std::string r = "<CALL:" + std::to_string(call.size()) + ">" + call +
+                    " <QSO_DATE:8>20120304 <TIME_ON:4>0612 <BAND:3>" + band +
+                    " <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 <STX:1>1 <SRX:1>5 ";
+    if (!sentSuffix.empty()) r += "<STX_STRING:3>" + sentSuffix + " ";
+    return r + "<SRX_STRING:3>XYZ <STATION_CALLSIGN:5>Q3AAA <CONTEST_ID:7>KORVANE <EOR>\r\n";
+  };
+  std::string expected =
+      "Ravnik ADIF export of Q3AAA.cbr\r\n"
+      "<ADIF_VER:5>3.1.4\r\n"
+      "<PROGRAMID:6>Ravnik\r\n"
+      "<PROGRAMVERSION:4>1.95\r\n"
+      "<CREATED_TIMESTAMP:15>20120304 061230\r\n"
+      "<EOH>\r\n" +
+      record("Q1BC", "20M", "QRP") + record("Q1BCD", "20M", "QRP") + record("Q1BCDE", "20M", "QRP") +
+      record("Q1BC", "40M", "QRP") + record("Q1BCD", "40M", "QRP") + record("Q1BCDE", "40M", "QRP") +
+      record("Q1BCD", "20M", "");
+  EXPECT_EQ(e.text, expected);
+  EXPECT_TRUE(e.skipped.empty());
+  Adif read = readAdif(e.text);
+  EXPECT_EQ(read.header, (Record{{"ADIF_VER", "3.1.4"},
+                                 {"PROGRAMID", "Ravnik"},
+                                 {"PROGRAMVERSION", "1.95"},
+                                 {"CREATED_TIMESTAMP", "20120304 061230"}}));
+  ASSERT_EQ(read.records.size(), 7u);
+  EXPECT_EQ(read.records[2], example("Q1BCDE", "20M"));
+  EXPECT_EQ(read.records[3], example("Q1BC", "40M"));
+}
+
+// A line as the QSO window composes it.
+std::string composed(const std::string& band, const std::string& call, const std::string& sentNumber,
+                     const std::string& rxNumber, const std::string& rxSuffix, const std::string& sentSuffix = "QRP") {
+  qso::LineFields f{band, "2012-03-04", "0612", "Q3AAA", "599", sentNumber, sentSuffix, call, "599", rxNumber, rxSuffix};
+  return qso::composeLine(f);
+}
+
+TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
+  const std::string cyrillicCall = cp("Р1АБВ"), cyrillicSuffix = cp("ЖЫК");
+  const std::string edited = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599";
+  const std::string tagLike = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 <01 QRP    Q1BCD         599 005 XYZ";
+  const std::string badDate = "QSO: 14000 CW 04.03.2012 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
+  auto with = [](Record r, std::map<std::string, std::string> changes) {
+    for (auto& [name, value] : changes) {
+      if (value.empty())
+        r.erase(name);
+      else
+        r[name] = value;
+    }
+    return r;
+  };
+  struct Case {
+    std::string name, report;
+    std::vector<Record> records;
+    std::vector<int> skipped;  // line numbers named in the header text
+  } cases[] = {
+      {"lone CR as written", cr({kExampleLines[1]}), {example("Q1BCD", "20M")}, {}},
+      {"CR LF after an editor save",
+       withEndOfLog(crlfLines(cr({kExampleLines[1], kExampleLines[3]}))),
+       {example("Q1BCD", "20M"), example("Q1BC", "40M")},
+       {}},
+      {"contacts after a save follow a lone CR",
+       crlfLines(cr({kExampleLines[1]})) + "\r\n\r" + kExampleLines[3],
+       {example("Q1BCD", "20M"), example("Q1BC", "40M")},
+       {}},
+      {"line feeds of another editor", joined({kExampleLines[4]}, "\n"), {example("Q1BCD", "40M")}, {}},
+      {"four-digit serials",
+       cr({composed("14000", "q1bcd", "1234", "1001", "XYZ")}),
+       {with(example("Q1BCD", "20M"), {{"STX", "1234"}, {"SRX", "1001"}})},
+       {}},
+      {"Cyrillic callsign and suffix transliterated",
+       cr({composed("7000", cyrillicCall, "012", "007", cyrillicSuffix, "XYZ")}),
+       {with(example("R1ABV", "40M"),
+             {{"STX", "12"}, {"SRX", "7"}, {"STX_STRING", "XYZ"}, {"SRX_STRING", "ZYK"}})},
+       {}},
+      {"a suffix with no ASCII form is left out",
+       cr({composed("14000", "Q1BCD", "001", "005", cp("§¤"))}),
+       {with(example("Q1BCD", "20M"), {{"SRX_STRING", ""}})},
+       {}},
+      {"own callsign in Cyrillic",
+       cp("START-OF-LOG: 2.0\rCALLSIGN: Р3ААА\r") +
+           composed("14000", "Q1BCD", "001", "005", "XYZ").replace(30, 5, cp("Р3ААА")),
+       {with(example("Q1BCD", "20M"), {{"STATION_CALLSIGN", "R3AAA"}})},
+       {}},
+      // The untitled log's callsign holds a blank: its lines are no longer
+      // whole "QSO:" lines, and are named rather than dropped.
+      {"own callsign of an untitled log",
+       cp("START-OF-LOG: 2.0\rCALLSIGN: Без названия\r") + "QSO: 14000 CW 2012-03-04 0612 " + cp("Без названия") +
+           "    599 001 QRP    Q1BCD         599 005 XYZ",
+       {},
+       {3}},
+      {"edited lines that do not convert are named",
+       cr({kExampleLines[1], edited, tagLike, badDate, kExampleLines[3]}) + "\r" + cp("QSO: Р1АБВ"),
+       {example("Q1BCD", "20M"), example("Q1BC", "40M")},
+       {11, 12, 13, 15}},
+      {"a header alone", kExampleHeader, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    adif::Export e = adif::fromReport(c.report, kHeader);
+    Adif read = readAdif(e.text);
+    EXPECT_EQ(read.records, c.records);
+    std::vector<int> skipped;
+    for (const auto& s : e.skipped) {
+      skipped.push_back(s.lineNumber);
+      EXPECT_NE(read.preamble.find("line " + std::to_string(s.lineNumber) + ": "), std::string::npos) << read.preamble;
+    }
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(read.preamble.find("not exported") != std::string::npos, !c.skipped.empty()) << read.preamble;
+  }
+}
+
+TEST(AdifTest, TheHeaderTextNamesALineWithoutTurningItIntoATag) {
+  const std::string tagLike = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 <01 QRP    Q1BCD         599 005 XYZ";
+  adif::Export e = adif::fromReport(cr({tagLike}), kHeader);
+  EXPECT_EQ(e.text.substr(0, e.text.find("<ADIF_VER")),
+            "Ravnik ADIF export of Q3AAA.cbr\r\n"
+            "Lines of the report not exported (correct them in the report and export again):\r\n"
+            "line 10: QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 [01 QRP    Q1BCD         599 005 XYZ\r\n");
+  ASSERT_EQ(e.skipped.size(), 1u);
+  EXPECT_EQ(e.skipped[0].line, tagLike);
+}
+
+TEST(AdifTest, FieldsCountBytes) {
+  EXPECT_EQ(adif::field("CALL", "Q1BCD"), "<CALL:5>Q1BCD");
+  EXPECT_EQ(adif::field("SRX_STRING", ""), "<SRX_STRING:0>");
+  EXPECT_EQ(adif::ascii(cp("Съезд")), "S\"ezd");
+  EXPECT_EQ(adif::ascii("Q1BCD"), "Q1BCD");
+  EXPECT_EQ(adif::ascii(std::string("A\tB")), "");
+}
+
+TEST(AdifTest, PathBesideTheReport) {
+  EXPECT_EQ(adif::pathFor("/log/Q3AAA.cbr").native(), "/log/Q3AAA.adi");
+  EXPECT_EQ(adif::pathFor("/log/Q3AAA.CBR").native(), "/log/Q3AAA.adi");
+  EXPECT_EQ(adif::pathFor("/log.cbr/report").native(), "/log.cbr/report.adi");
+  EXPECT_EQ(adif::timestamp(1330841550), "20120304 061230");
+}
+
+class AdifFileTest : public ProgramTest {};
+
+TEST_F(AdifFileTest, TheCommandLineWritesTheFileAndNamesWhatItLeftOut) {
+  const std::string report = dir + "/Q3AAA.cbr", out = dir + "/out.adi";
+  writeFile(report, cr({kExampleLines[1], "QSO: 14000 CW 2012-03-04 0612 Q3AAA 599"}));
+  std::ostringstream err;
+  EXPECT_EQ(adif::exportCommand(files, report, out, "20120304 061230", err), 1);
+  EXPECT_EQ(err.str(), "Q3AAA.cbr:11: not exported: QSO: 14000 CW 2012-03-04 0612 Q3AAA 599\n");
+  EXPECT_EQ(readFile(out), adif::fromReport(readFile(report), kHeader).text);
+
+  writeFile(report, withEndOfLog(crlfLines(cr(kExampleLines))));
+  err.str("");
+  EXPECT_EQ(adif::exportCommand(files, report, out, "20120304 061230", err), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(readAdif(readFile(out)).records.size(), 7u);
+  EXPECT_FALSE(std::filesystem::exists(out + ".saving"));
+
+  EXPECT_EQ(adif::exportCommand(files, dir + "/missing.cbr", out, "", err), 1);
+  EXPECT_EQ(err.str(), "ravnik: " + dir + "/missing.cbr: No such file or directory\n");
+  // A failed write leaves the earlier file whole.
+  std::string before = readFile(out);
+  files.failOn(tk::FileSystem::Op::Write, ENOSPC, "out.adi");
+  err.str("");
+  EXPECT_EQ(adif::exportCommand(files, report, out, "20990101 000000", err), 1);
+  EXPECT_EQ(err.str(), "ravnik: " + out + ": No space left on device\n");
+  EXPECT_EQ(readFile(out), before);
+  EXPECT_FALSE(std::filesystem::exists(out + ".saving"));
+}
+
+TEST_F(AdifFileTest, FinishingTheLogWritesTheAdifBesideTheReport) {
+  generate();
+  type("q1bcd\r599\r5\rxyz\r599\r");
+  press(Enter);
+  app().click(f2().Button2);
+  app().click(f3().Button2);
+  EXPECT_TRUE(app().terminated());
+  std::string adi = readFile(logFolder("Q3AAA") + "/Q3AAA.adi");
+  // The local time 10:12:30 less the offset 4.
+  EXPECT_EQ(adi, adif::fromReport(report(), kHeader).text);
+  EXPECT_EQ(readAdif(adi).records, std::vector<Record>{example("Q1BCD", "20M")});
+}
+
+TEST_F(AdifFileTest, AFailedAdifIsShownButTheReportIsSavedAndTheProgramEnds) {
+  generate();
+  app().click(f2().Button2);
+  files.failOn(tk::FileSystem::Op::Create, EACCES, ".adi");
+  app().click(f3().Button2);
+  EXPECT_EQ(report(), crlfLines(kExampleHeader) + "\r\nEND-OF-LOG:");
+  EXPECT_EQ(dialogs.texts(),
+            std::vector<std::string>{"Cannot create file \"" + logFolder("Q3AAA") + "/Q3AAA.adi\". Permission denied."});
+  EXPECT_TRUE(app().terminated());
+  EXPECT_FALSE(std::filesystem::exists(logFolder("Q3AAA") + "/Q3AAA.adi"));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The tour window against a frozen clock: tours and time left, counts, rate,
+// the stations still to work in this tour and the partial check.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "tour/tour_log.h"
+#include "tour/tour_window.h"
+
+using namespace testing_support;
+
+namespace {
+
+class TourTest : public ProgramTest {
+ protected:
+  TForm4& f4() { return p().Form4; }
+  void start() {
+    generate();
+    writeFile(dir + "/calls.txt", "# callsign list\nQ1ABC\nQ1XYZ ; a note\n  r1bcd \n\nQ1BCD\nK1AB\n");
+    f4().callListPath = dir + "/calls.txt";
+  }
+  // Local time with the offset 4; both clocks tick.
+  void at(int hour, int minute, int second = 0) {
+    clock.time.hour = hour;
+    clock.time.minute = minute;
+    clock.time.second = second;
+    app().tick(f2().Timer1);
+    app().tick(f4().Timer1);
+  }
+  void band(int index) { app().selectItem(f2().ListBox1, index); }
+  void contact(const std::string& call) {
+    type(call + "\r599\r5\rxyz\r599\r");
+    ASSERT_EQ(focused(), &f2().Button1);
+    press(Enter);
+    ASSERT_EQ(focused(), &f2().Call);
+  }
+  std::vector<std::string> counts() {
+    std::vector<std::string> r;
+    for (auto& row : f4().counts)
+      for (tk::Label* l : row) r.push_back(l->caption());
+    return r;
+  }
+};
+
+TEST_F(TourTest, F12AndTheButtonShowAndHideItWhileCallKeepsTheKeyboard) {
+  start();
+  type("q1");
+  app().takeChanges();
+  EXPECT_TRUE(app().functionKey(f2(), 12));
+  EXPECT_TRUE(f4().visible());
+  EXPECT_EQ(app().activeForm(), &f2());
+  EXPECT_EQ(focused(), &f2().Call);
+  EXPECT_FALSE(app().takeChanges().focus);
+  type("bc");
+  EXPECT_EQ(f2().Call.text(), "q1bc");
+  EXPECT_FALSE(app().functionKey(f2(), 11));
+  EXPECT_FALSE(app().functionKey(f3(), 12));
+  app().click(f2().Button5);
+  EXPECT_FALSE(f4().visible());
+  EXPECT_EQ(focused(), &f2().Call);
+  app().click(f2().Button5);
+  EXPECT_TRUE(f4().visible());
+  EXPECT_TRUE(app().functionKey(f2(), 12));
+  EXPECT_FALSE(f4().visible());
+  // The button is no tab stop: Tab goes round the window as before.
+  for (tk::Control* c : f2().tabOrder()) EXPECT_NE(c, &f2().Button5);
+}
+
+TEST_F(TourTest, AFrozenClockWalksThroughTheTours) {
+  start();
+  app().functionKey(f2(), 12);
+  struct Step {
+    int hour, minute, second;
+    int band;  // band list index: 0 for 7000, 1 for 14000
+    std::vector<std::string> record;
+    std::string tour;  // the heading
+    std::vector<std::string> counts;  // 7000 Tur1..Tur4, then 14000
+    std::vector<std::string> notYet;
+  } steps[] = {
+      {10, 12, 30, 1, {"Q1AA", "Q1BB"}, "Tour 1: 17:30 left", {"0", "0", "0", "0", "2", "0", "0", "0"}, {}},
+      {10, 13, 0, 0, {"Q1CC", "Q1BB"}, "Tour 1: 17:00 left", {"2", "0", "0", "0", "2", "0", "0", "0"}, {}},
+      {10, 29, 59, 1, {}, "Tour 1: 0:01 left", {"2", "0", "0", "0", "2", "0", "0", "0"}, {}},
+      // The second tour begins at 06:30:00.
+      {10, 30, 0, 1, {}, "Tour 2: 30:00 left", {"2", "0", "0", "0", "2", "0", "0", "0"}, {"Q1AA", "Q1BB"}},
+      {10, 30, 0, 0, {}, "Tour 2: 30:00 left", {"2", "0", "0", "0", "2", "0", "0", "0"}, {"Q1BB", "Q1CC"}},
+      {10, 31, 0, 1, {"Q1AA"}, "Tour 2: 29:00 left", {"2", "0", "0", "0", "2", "1", "0", "0"}, {"Q1BB"}},
+      {10, 59, 30, 1, {}, "Tour 2: 0:30 left", {"2", "0", "0", "0", "2", "1", "0", "0"}, {"Q1BB"}},
+      // Tour 3: everything of tours 1 and 2 not yet worked again.
+      {11, 0, 0, 1, {"Q1DD"}, "Tour 3: 30:00 left", {"2", "0", "0", "0", "2", "1", "1", "0"}, {"Q1AA", "Q1BB"}},
+      {11, 45, 10, 1, {}, "Tour 4: 14:50 left", {"2", "0", "0", "0", "2", "1", "1", "0"}, {"Q1AA", "Q1BB", "Q1DD"}},
+      // 08:00 itself still belongs to the fourth tour, with nothing left.
+      {12, 0, 0, 1, {"Q1BB"}, "Tour 4: 0:00 left", {"2", "0", "0", "0", "2", "1", "1", "1"}, {"Q1AA", "Q1DD"}},
+      {12, 1, 0, 1, {}, "No tour now", {"2", "0", "0", "0", "2", "1", "1", "1"}, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.hour - 4) + ":" + std::to_string(s.minute) + ":" + std::to_string(s.second));
+    at(s.hour, s.minute, s.second);
+    band(s.band);
+    for (const std::string& call : s.record) contact(call);
+    at(s.hour, s.minute, s.second);
+    EXPECT_EQ(f4().Label1.caption(), s.tour);
+    EXPECT_EQ(counts(), s.counts);
+    EXPECT_EQ(f4().ListBox1.items(), s.notYet);
+  }
+}
+
+TEST_F(TourTest, ContactsAreCountedAsSoonAsTheyAreRecorded) {
+  start();
+  app().functionKey(f2(), 12);
+  band(1);
+  contact("Q1AA");
+  // No tick between: the journal read on the way back into Call is enough.
+  EXPECT_EQ(f4().counts[1][0]->caption(), "1");
+  // A contact composed twice for one serial number counts once.
+  type("q1bb\r599\r5\rxyz\r599\r");
+  app().focusByUser(f2().Edit11, true);
+  press(Enter);
+  EXPECT_EQ(f4().counts[1][0]->caption(), "2");
+  EXPECT_EQ(f4().log().contacts(), 2u);
+}
+
+TEST_F(TourTest, RateOverTheLastTenContactsAndTheLastHalfHour) {
+  start();
+  app().functionKey(f2(), 12);
+  band(1);
+  for (int i = 0; i < 10; ++i) {
+    at(10, 2 * i);  // UT 0600, 0602, ... 0618
+    contact("Q1A" + std::string(1, char('A' + i)));
+  }
+  struct Case {
+    int hour, minute;
+    std::string rate;
+  } cases[] = {
+      {10, 20, "Rate: 30/h last 10 QSO, 20/h last 30 min"},
+      {10, 40, "Rate: 15/h last 10 QSO, 8/h last 30 min"},
+      {10, 18, "Rate: 33/h last 10 QSO, 20/h last 30 min"},
+      {11, 30, "Rate: 6/h last 10 QSO, 0/h last 30 min"},
+  };
+  for (const Case& c : cases) {
+    at(c.hour, c.minute);
+    EXPECT_EQ(f4().Label2.caption(), c.rate) << c.hour << ":" << c.minute;
+  }
+}
+
+TEST_F(TourTest, PartialCheckShowsThisLogFirstAndReadsNoFilePerKey) {
+  start();
+  band(1);
+  contact("Q1BCD");
+  contact("Q2BCX");
+  app().functionKey(f2(), 12);
+  EXPECT_EQ(f4().Label3.caption(), "Callsign list: 5 calls, calls.txt");
+  files.seen.clear();
+  struct Case {
+    std::string typed;
+    std::vector<std::string> matches;
+  } cases[] = {
+      {"b", {}},  // one character matches too much to help
+      {"bc", {"Q1BCD", "Q2BCX", "Q1ABC", "R1BCD"}},
+      {"bcd", {"Q1BCD", "R1BCD"}},
+      {"bcdx", {}},
+  };
+  for (const Case& c : cases) {
+    f2().Call.setText("");
+    type(c.typed);
+    EXPECT_EQ(f4().ListBox2.items(), c.matches) << c.typed;
+  }
+  press(Backspace);
+  EXPECT_EQ(f4().ListBox2.items(), (std::vector<std::string>{"Q1BCD", "R1BCD"}));
+  EXPECT_TRUE(files.seen.empty());
+  EXPECT_EQ(focused(), &f2().Call);
+  // Hidden and shown again: the list is not read a second time.
+  app().functionKey(f2(), 12);
+  app().functionKey(f2(), 12);
+  EXPECT_TRUE(files.seen.empty());
+}
+
+TEST_F(TourTest, WithoutACallsignListTheLogAloneIsChecked) {
+  start();
+  f4().callListPath = dir + "/none.txt";
+  band(1);
+  contact("Q1BCD");
+  app().functionKey(f2(), 12);
+  EXPECT_EQ(f4().Label3.caption(), "No callsign list: File not found");
+  type("1b");
+  EXPECT_EQ(f4().ListBox2.items(), std::vector<std::string>{"Q1BCD"});
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST(TourRules, TimeLeftAndTheToursOfUt) {
+  struct Case {
+    int ut, second, tour, left;
+  } cases[] = {
+      {559, 0, -1, -1},  {600, 0, 0, 1800}, {629, 59, 0, 1},   {630, 0, 1, 1800}, {659, 30, 1, 30},
+      {700, 0, 2, 1800}, {729, 0, 2, 60},   {730, 0, 3, 1800}, {759, 0, 3, 60},   {800, 0, 3, 0},
+      {800, 45, 3, 0},   {801, 0, -1, -1},  {660, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tour::tourOf(c.ut), c.tour) << c.ut;
+    EXPECT_EQ(tour::secondsLeft(c.ut, c.second), c.left) << c.ut << ":" << c.second;
+  }
+}
+
+TEST(TourRules, JournalRecordsReadBack) {
+  struct Case {
+    std::string record;
+    bool ok;
+    std::string call;
+    int band, tour, minute;
+    std::string number;
+  } cases[] = {
+      {"Q1BCD7Tur1 0612 001", true, "Q1BCD", 0, 0, 372, "001"},
+      {"Q1BCDE14Tur2 0641 003", true, "Q1BCDE", 1, 1, 401, "003"},
+      {"Q1BC714Tur4 0800 1234", true, "Q1BC7", 1, 3, 480, "1234"},
+      {"Q1BC7 0559 004", true, "Q1BC", 0, -1, 359, "004"},
+      {"Q1BC7Tur1  612 005", true, "Q1BC", 0, 0, 372, "005"},  // typed in post-contest mode
+      {"Q1BC7Tur1 0x264 006", true, "Q1BC", 0, 0, 372, "006"},
+      {"Q1BC7 2400 007", true, "Q1BC", 0, -1, -1, "007"},
+      {"Edit12", false, "", 0, 0, 0, ""},
+      {"Q1BC9Tur1 0612 001", false, "", 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<tour::Contact> r = tour::parseRecord(c.record);
+    ASSERT_EQ(r.has_value(), c.ok) << c.record;
+    if (!r) continue;
+    EXPECT_EQ(r->call, c.call);
+    EXPECT_EQ(r->band, c.band);
+    EXPECT_EQ(r->tour, c.tour);
+    EXPECT_EQ(r->minute, c.minute);
+    EXPECT_EQ(r->number, c.number);
+  }
+}
+
+TEST(TourRules, TheLogFollowsAGrowingOrReplacedJournal) {
+  tour::Log log;
+  std::string journal = "Edit12";
+  EXPECT_FALSE(log.follow(journal));
+  journal = "\rQ1AA14Tur1 0612 001";
+  EXPECT_TRUE(log.follow(journal));
+  journal += "\rQ1BB14Tur1 0613 002\rQ1AA14Tur2 0631 003";
+  EXPECT_TRUE(log.follow(journal));
+  EXPECT_FALSE(log.follow(journal));
+  EXPECT_EQ(log.contacts(), 3u);
+  EXPECT_EQ(log.calls(), "Q1AA\nQ1BB\n");
+  EXPECT_EQ(log.notYet(1, 1), std::vector<std::string>{"Q1BB"});
+  // Replaced from outside (an editor): read again whole.
+  journal = "\rQ1CC14Tur1 0612 001\nQ1DD7Tur2 0640 002";
+  EXPECT_TRUE(log.follow(journal));
+  EXPECT_EQ(log.contacts(), 2u);
+  EXPECT_EQ(log.count(1, 0), 1);
+  EXPECT_EQ(log.count(0, 1), 1);
+  EXPECT_EQ(log.notYet(1, 1), std::vector<std::string>{"Q1CC"});
+  EXPECT_EQ(log.calls(), "Q1CC\nQ1DD\n");
+}
+
+TEST(TourRules, CallListAndPartialMatches) {
+  EXPECT_EQ(tour::callList("# head\r\nq1abc\r\nQ1XYZ # note\n;only a note\n\n  K1AB  \nTWO WORDS\n"), "Q1ABC\nQ1XYZ\nK1AB\n");
+  std::string log = "Q1ABC\nR1ABD\n", list = "K1AB\nQ1ABC\nZ9ABX\nAB1A";
+  EXPECT_EQ(tour::partialMatches("AB", log, list, 10),
+            (std::vector<std::string>{"Q1ABC", "R1ABD", "K1AB", "Z9ABX", "AB1A"}));
+  EXPECT_EQ(tour::partialMatches("AB", log, list, 3), (std::vector<std::string>{"Q1ABC", "R1ABD", "K1AB"}));
+  EXPECT_EQ(tour::partialMatches("1A", log, list, 10),
+            (std::vector<std::string>{"Q1ABC", "R1ABD", "K1AB", "AB1A"}));
+  EXPECT_EQ(tour::partialMatches("Z9", log, list, 10), std::vector<std::string>{"Z9ABX"});
+  EXPECT_TRUE(tour::partialMatches("", log, list, 10).empty());
+}
+
+}  // namespace
