@@ -10,6 +10,8 @@
 
 #include "adif/export_file.h"
 #include "app/program.h"
+#include "radio/settings.h"
+#include "radio/station_link.h"
 #include "toolkit/files.h"
 #include "tour/tour_window.h"
 #include "view/platform.h"
@@ -84,5 +86,6 @@ int main(int argc, char** argv) {
     program.Form4.callListPath = tk::Path::native(QFile::encodeName(list).toStdString());
   view::ProgramView view(program);
   dialogs.setView(&view);
+  radio::StationLink station(view, radio::loadSettings({}));
   return QApplication::exec();
 }

@@ -51,6 +51,10 @@ class TForm2 : public tk::Form {
   tk::Button& Button2;
   tk::Button& Button4;
   tk::Button& Button5;  // shows or hides the tour window, like F12
+  // Station link status below the line box, shown only when a rig or keyer
+  // is configured.
+  tk::Label& Label14;  // rig frequency or "no rig link"
+  tk::Label& Label15;  // keyer speed
 
   // Clock and tours (clock.cpp).
   void Timer1Timer();

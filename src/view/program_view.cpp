@@ -187,6 +187,12 @@ bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
       if (candidate == static_cast<QWidget*>(watched)->window()) w = candidate;
     if (w && w->form().visible() && app().activeForm() != &w->form()) app().activateByUser(w->form());
   }
+  if (e->type() == QEvent::KeyPress && onCommandKey && watched->isWidgetType() && !QApplication::activeModalWidget()) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    for (FormWindow* w : windows_)
+      if (w == static_cast<QWidget*>(watched)->window() && typedChars(key).empty() && onCommandKey(w->form(), *key))
+        return true;
+  }
   return QObject::eventFilter(watched, e);
 }
 

@@ -6,11 +6,13 @@
 #include <QHash>
 #include <QObject>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "app/program.h"
 
+class QKeyEvent;
 class QTimer;
 
 namespace view {
@@ -34,6 +36,10 @@ class ProgramView : public QObject {
   // The operator answered one of the program's message boxes: the keyboard
   // goes back to the window it belongs to.
   void messageBoxClosed();
+  // Keys that type no character, offered before the focused widget and the
+  // form's own function keys see them; true when taken, and then the model
+  // never sees them.
+  std::function<bool(tk::Form&, const QKeyEvent&)> onCommandKey;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

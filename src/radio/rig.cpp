@@ -1,0 +1,68 @@
+#include "radio/rig.h"
+
+#include "radio/rules.h"
+
+namespace radio {
+
+RigLink::RigLink(QString host, quint16 port, Timing timing) : host_(std::move(host)), port_(port), timing_(timing) {
+  poll_.setInterval(timing_.pollMs);
+  deadline_.setSingleShot(true);
+  deadline_.setInterval(timing_.answerMs);
+  QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+  QObject::connect(&deadline_, &QTimer::timeout, [this] { lost(); });
+  QObject::connect(&socket_, &QTcpSocket::connected, [this] {
+    deadline_.stop();
+    poll();
+  });
+  QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { read(); });
+  QObject::connect(&socket_, &QTcpSocket::errorOccurred, [this] { lost(); });
+  poll_.start();
+  QTimer::singleShot(0, &socket_, [this] { poll(); });
+}
+
+RigLink::~RigLink() {
+  // Closing the socket must not report into a half-destroyed link.
+  QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
+}
+
+void RigLink::poll() {
+  switch (socket_.state()) {
+    case QAbstractSocket::UnconnectedState:
+      if (sinceAttempt_.isValid() && sinceAttempt_.elapsed() < timing_.reconnectMs) return;
+      sinceAttempt_.start();
+      socket_.connectToHost(host_, port_);
+      deadline_.start();
+      return;
+    case QAbstractSocket::ConnectedState:
+      if (waiting_) return;
+      waiting_ = true;
+      socket_.write("f\n");
+      deadline_.start();
+      return;
+    default:
+      return;  // looking up or connecting: the deadline watches
+  }
+}
+
+void RigLink::read() {
+  buffer_ += socket_.readAll();
+  for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
+    QByteArray line = buffer_.left(end);
+    buffer_.remove(0, end + 1);
+    if (!waiting_) continue;
+    waiting_ = false;
+    deadline_.stop();
+    if (onReport) onReport(parseFrequency(line.toStdString()));
+  }
+}
+
+void RigLink::lost() {
+  deadline_.stop();
+  waiting_ = false;
+  buffer_.clear();
+  // abort() closes at once, also a connection whose peer never answers.
+  if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
+  if (onReport) onReport(std::nullopt);
+}
+
+}  // namespace radio

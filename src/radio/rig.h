@@ -1,0 +1,48 @@
+#pragma once
+// Reads the rig's frequency from Hamlib's rigctld over TCP, never waiting:
+// every step is an event of the program's loop, so a dead or hung daemon
+// cannot stop the windows.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace radio {
+
+class RigLink {
+ public:
+  struct Timing {
+    int pollMs = 500;       // how often the frequency is asked for
+    int answerMs = 2000;    // a connection or an answer taking longer is dropped
+    int reconnectMs = 2000; // between connection attempts
+  };
+  RigLink(QString host, quint16 port, Timing timing);
+  RigLink(QString host, quint16 port) : RigLink(std::move(host), port, Timing{}) {}
+  ~RigLink();
+  RigLink(const RigLink&) = delete;
+  RigLink& operator=(const RigLink&) = delete;
+
+  // The frequency in Hz after each answer; nothing when the link is lost or
+  // the daemon reports an error.
+  std::function<void(std::optional<long long>)> onReport;
+
+ private:
+  void poll();
+  void read();
+  void lost();
+
+  QString host_;
+  quint16 port_;
+  Timing timing_;
+  QTcpSocket socket_;
+  QTimer poll_;
+  QTimer deadline_;
+  QElapsedTimer sinceAttempt_;
+  QByteArray buffer_;
+  bool waiting_ = false;
+};
+
+}  // namespace radio

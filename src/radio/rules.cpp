@@ -1,0 +1,240 @@
+#include "radio/rules.h"
+
+#include <QString>
+#include <QUrl>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "toolkit/text.h"
+
+namespace radio {
+
+namespace {
+
+const std::set<std::string> kKnownKeys = {"rig/address", "keyer/address", "keyer/wpm",  "keyer/rst", "keyer/cut_numbers",
+                                          "keyer/f1",    "keyer/f6",      "keyer/f7",   "keyer/f8"};
+
+template <class Number>
+bool wholeText(std::string_view s, Number& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+bool parseBool(std::string_view s, bool& out) {
+  std::string word = tk::upperAscii(s);
+  for (const char* yes : {"TRUE", "YES", "ON", "1"})
+    if (word == yes) return out = true;
+  for (const char* no : {"FALSE", "NO", "OFF", "0"})
+    if (word == no) {
+      out = false;
+      return true;
+    }
+  return false;
+}
+
+// A CW report: readability 1 to 5, strength and tone 1 to 9.
+bool validRst(std::string_view s) {
+  return s.size() == 3 && s[0] >= '1' && s[0] <= '5' && s[1] >= '1' && s[1] <= '9' && s[2] >= '1' && s[2] <= '9';
+}
+
+// Puts the own and the worked callsign in place of {mycall} and {call};
+// false at any other name in braces.
+bool expand(std::string_view text, const Boxes& b, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '{') {
+      out += text[i++];
+      continue;
+    }
+    size_t close = text.find('}', i);
+    if (close == std::string_view::npos) return false;
+    std::string_view name = text.substr(i + 1, close - i - 1);
+    if (name == "mycall")
+      out += b.ownCall;
+    else if (name == "call")
+      out += b.call;
+    else
+      return false;
+    i = close + 1;
+  }
+  return true;
+}
+
+// Words separated by single blanks, letters in capitals: what cwdaemon keys.
+std::string fold(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    size_t start = i;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
+    if (i == start) break;
+    if (!out.empty()) out += ' ';
+    out.append(text.substr(start, i - start));
+  }
+  return tk::upperAscii(out);
+}
+
+}  // namespace
+
+std::optional<Endpoint> parseEndpoint(std::string_view text, std::uint16_t defaultPort) {
+  QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+  if (s.isEmpty() || s.endsWith(QLatin1Char(':'))) return std::nullopt;
+  QUrl url(QStringLiteral("tcp://") + s, QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || !url.path().isEmpty() || url.hasQuery() ||
+      url.hasFragment())
+    return std::nullopt;
+  int port = url.port(defaultPort);
+  if (port <= 0) return std::nullopt;
+  return Endpoint{url.host().toStdString(), static_cast<std::uint16_t>(port)};
+}
+
+Loaded parseSettings(const Values& file, const CommandLine& options, const std::string& fileName) {
+  Loaded out;
+  Settings& s = out.settings;
+  // `where` is an option or a key of the file.
+  auto bad = [&](const std::string& where, const std::string& value, const char* what, const char* off) {
+    std::string source = where.starts_with("--") ? where : fileName + ": " + where;
+    out.problems.push_back(source + " \"" + value + "\": " + what + "; " + off);
+  };
+  for (const auto& [key, value] : file)
+    if (!kKnownKeys.count(key)) out.problems.push_back(fileName + ": unknown setting " + key + ", ignored");
+  auto find = [&](const std::string& key) -> const std::string* {
+    auto it = file.find(key);
+    return it == file.end() ? nullptr : &it->second;
+  };
+
+  // An address from the command line wins; an empty one means none.
+  auto address = [&](const std::optional<std::string>& option, const char* option_name, const char* key,
+                     std::uint16_t port, const char* off) -> std::optional<Endpoint> {
+    const std::string* text = option ? &*option : find(key);
+    if (!text || tk::trim(*text).empty()) return std::nullopt;
+    std::optional<Endpoint> e = parseEndpoint(*text, port);
+    if (!e) bad(option ? option_name : key, *text, "not HOST:PORT", off);
+    return e;
+  };
+  const char* rigOff = "the rig link stays off";
+  const char* keyerOff = "CW keying stays off";
+  s.rig = address(options.rig, "--rig", "rig/address", kRigPort, rigOff);
+  s.keyer = address(options.keyer, "--keyer", "keyer/address", kKeyerPort, keyerOff);
+
+  bool keyerOk = true;
+  if (const std::string* v = find("keyer/wpm")) {
+    int wpm = 0;
+    if (wholeText(tk::trim(*v), wpm) && wpm >= kMinWpm && wpm <= kMaxWpm) {
+      s.wpm = wpm;
+    } else {
+      bad("keyer/wpm", *v, "not a whole number from 4 to 60", keyerOff);
+      keyerOk = false;
+    }
+  }
+  if (const std::string* v = find("keyer/rst")) {
+    if (validRst(tk::trim(*v))) {
+      s.rst = tk::trim(*v);
+    } else {
+      bad("keyer/rst", *v, "not a CW report such as 599", keyerOff);
+      keyerOk = false;
+    }
+  }
+  if (const std::string* v = find("keyer/cut_numbers")) {
+    if (!parseBool(tk::trim(*v), s.cutNumbers)) {
+      bad("keyer/cut_numbers", *v, "neither true nor false", keyerOff);
+      keyerOk = false;
+    }
+  }
+  std::string expanded;
+  auto text = [&](const char* key, std::string& into) {
+    const std::string* v = find(key);
+    if (!v) return;
+    if (expand(*v, {}, expanded)) {
+      into = *v;
+    } else {
+      bad(key, *v, "holds a name in braces other than {mycall} and {call}", keyerOff);
+      keyerOk = false;
+    }
+  };
+  text("keyer/f1", s.cq);
+  text("keyer/f6", s.texts[0]);
+  text("keyer/f7", s.texts[1]);
+  text("keyer/f8", s.texts[2]);
+  if (!keyerOk) s.keyer.reset();
+  return out;
+}
+
+std::string bandOf(long long hz) {
+  if (hz >= 7'000'000 && hz <= 7'300'000) return "7000";
+  if (hz >= 14'000'000 && hz <= 14'350'000) return "14000";
+  return {};
+}
+
+std::optional<long long> parseFrequency(std::string_view line) {
+  std::string text = tk::trim(line);
+  double hz = 0;
+  if (!wholeText(text, hz) || !std::isfinite(hz) || hz <= 0) return std::nullopt;
+  return std::llround(hz);
+}
+
+std::string rigStatus(std::optional<long long> hz) {
+  if (!hz) return "no rig link";
+  char text[96];
+  std::snprintf(text, sizeof text, "Rig %.2f kHz%s", static_cast<double>(*hz) / 1000.0,
+                bandOf(*hz).empty() ? ": outside the contest bands, no band" : "");
+  return text;
+}
+
+std::string keyerStatus(int wpm, bool reached) {
+  return "CW " + std::to_string(wpm) + " WPM" + (reached ? "" : ", cwdaemon not reached");
+}
+
+std::string cutNumbers(std::string_view digits) {
+  std::string out(digits);
+  for (char& c : out) {
+    if (c == '0') c = 'T';
+    if (c == '9') c = 'N';
+  }
+  return out;
+}
+
+std::string message(int fkey, const Settings& s, const Boxes& b) {
+  std::string text;
+  switch (fkey) {
+    case 1:
+      expand(s.cq, b, text);
+      break;
+    case 2: {
+      std::string rst = tk::trim(b.sentRst).empty() ? s.rst : b.sentRst;
+      std::string number = b.sentNumber;
+      if (s.cutNumbers) {
+        rst = cutNumbers(rst);
+        number = cutNumbers(number);
+      }
+      text = rst + ' ' + number + ' ' + b.sentSuffix;
+      break;
+    }
+    case 3:
+      text = "TU";
+      break;
+    case 4:
+      text = b.ownCall;
+      break;
+    case 5:
+      text = b.call;
+      break;
+    case 6:
+    case 7:
+    case 8:
+      expand(s.texts[static_cast<size_t>(fkey - 6)], b, text);
+      break;
+    default:
+      break;
+  }
+  return fold(text);
+}
+
+std::string speedRequest(int wpm) { return "\x1b" "2" + std::to_string(wpm); }
+
+std::string stopRequest() { return "\x1b" "4"; }
+
+}  // namespace radio

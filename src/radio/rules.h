@@ -1,0 +1,88 @@
+#pragma once
+// Pure rules of the rig link and the keyer: settings, the band of a rig frequency,
+// the rig's answers, the status texts and the CW messages.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace radio {
+
+constexpr std::uint16_t kRigPort = 4532;    // rigctld
+constexpr std::uint16_t kKeyerPort = 6789;  // cwdaemon
+// The speeds cwdaemon accepts.
+constexpr int kMinWpm = 4;
+constexpr int kMaxWpm = 60;
+
+struct Endpoint {
+  std::string host;
+  std::uint16_t port = 0;
+  bool operator==(const Endpoint&) const = default;
+};
+
+// "HOST:PORT", "HOST" (the default port) or "[IPv6]:PORT"; nothing when bad.
+std::optional<Endpoint> parseEndpoint(std::string_view text, std::uint16_t defaultPort);
+
+struct Settings {
+  std::optional<Endpoint> rig;
+  std::optional<Endpoint> keyer;
+  int wpm = 24;
+  std::string rst = "599";  // sent by F2 while the sent-RST box is empty
+  bool cutNumbers = false;
+  std::string cq = "CQ KORVANE {mycall} {mycall} TEST";  // F1
+  std::array<std::string, 3> texts;                     // F6 to F8
+};
+
+// Values as the settings file holds them, "group/key" -> text.
+using Values = std::map<std::string, std::string>;
+
+struct CommandLine {
+  std::optional<std::string> rig, keyer;  // --rig, --keyer
+};
+
+struct Loaded {
+  Settings settings;
+  // One line per unknown key or bad value, saying what stays off.
+  std::vector<std::string> problems;
+};
+
+// The values of the file named `fileName` with the command line over them.
+// A bad value turns its feature off; an unknown key is only reported.
+Loaded parseSettings(const Values& file, const CommandLine& options, const std::string& fileName);
+
+// "7000" or "14000" for a frequency in a contest band, else empty.
+std::string bandOf(long long hz);
+
+// The frequency in a rigctld answer line to "f", in Hz; nothing for an error
+// report ("RPRT -n") or anything else.
+std::optional<long long> parseFrequency(std::string_view line);
+
+// Status text of the rig link: the frequency, a warning outside the contest
+// bands, or "no rig link".
+std::string rigStatus(std::optional<long long> hz);
+std::string keyerStatus(int wpm, bool reached);
+
+// What the boxes of the QSO window read when a message key is pressed.
+struct Boxes {
+  std::string ownCall;     // the final callsign of the station window
+  std::string call;        // the worked callsign
+  std::string sentRst;     // empty until typed
+  std::string sentNumber;
+  std::string sentSuffix;
+};
+
+// T for 0 and N for 9.
+std::string cutNumbers(std::string_view digits);
+
+// The text function key 1 to 8 sends: blanks folded, letters in capitals;
+// empty when there is nothing to send.
+std::string message(int fkey, const Settings& s, const Boxes& b);
+
+// cwdaemon's escape requests.
+std::string speedRequest(int wpm);
+std::string stopRequest();
+
+}  // namespace radio

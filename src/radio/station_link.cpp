@@ -1,0 +1,97 @@
+#include "radio/station_link.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "app/program.h"
+#include "qso/qso_window.h"
+#include "station/station_window.h"
+#include "view/program_view.h"
+
+namespace radio {
+
+StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Timing rigTiming)
+    : view_(view), program_(view.program()), settings_(std::move(settings)), wpm_(settings_.wpm) {
+  TForm2& qso = program_.Form2;
+  if (settings_.rig) {
+    rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming);
+    rig_->onReport = [this](std::optional<long long> hz) { rigReport(hz); };
+    qso.Label14.setCaption(rigStatus(std::nullopt));
+    qso.Label14.setVisible(true);
+  }
+  if (settings_.keyer) {
+    keyer_ = std::make_unique<Keyer>(QString::fromStdString(settings_.keyer->host), settings_.keyer->port);
+    keyer_->onReached = [this](bool reached) {
+      if (!reached) speedSent_ = false;  // a daemon started later has its own speed
+      reached_ = reached;
+      showStatus(program_.Form2.Label15, keyerStatus(wpm_, reached_));
+    };
+    qso.Label15.setCaption(keyerStatus(wpm_, reached_));
+    qso.Label15.setVisible(true);
+    view_.onCommandKey = [this](tk::Form& form, const QKeyEvent& e) { return commandKey(form, e); };
+  }
+  view_.sync();
+}
+
+StationLink::~StationLink() {
+  if (keyer_) view_.onCommandKey = nullptr;
+}
+
+void StationLink::showStatus(tk::Label& label, const std::string& text) {
+  if (label.caption() == text) return;
+  label.setCaption(text);
+  view_.sync();
+}
+
+void StationLink::rigReport(std::optional<long long> hz) {
+  TForm2& qso = program_.Form2;
+  showStatus(qso.Label14, rigStatus(hz));
+  if (!hz) return;
+  const std::string band = bandOf(*hz);
+  const auto& items = qso.ListBox1.items();
+  auto it = std::find(items.begin(), items.end(), band);
+  int index = it == items.end() ? -1 : static_cast<int>(it - items.begin());
+  if (index != qso.ListBox1.itemIndex()) program_.app.selectItem(qso.ListBox1, index);
+}
+
+bool StationLink::commandKey(tk::Form& form, const QKeyEvent& e) {
+  if (&form != &program_.Form2 || (e.modifiers() & ~Qt::KeypadModifier)) return false;
+  int key = e.key();
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F8) {
+    // A held key would send its message over and over.
+    if (!e.isAutoRepeat()) sendMessage(key - Qt::Key_F1 + 1);
+    return true;
+  }
+  switch (key) {
+    case Qt::Key_Escape:
+      keyer_->send(stopRequest());
+      return true;
+    case Qt::Key_PageUp:
+      changeSpeed(2);
+      return true;
+    case Qt::Key_PageDown:
+      changeSpeed(-2);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void StationLink::sendMessage(int fkey) {
+  TForm2& qso = program_.Form2;
+  Boxes boxes{program_.Form1.Edit1.text(), qso.Call.text(), qso.Edit8.text(), qso.Edit9.text(), qso.Edit10.text()};
+  std::string text = message(fkey, settings_, boxes);
+  if (text.empty()) return;
+  if (!speedSent_) keyer_->send(speedRequest(wpm_));
+  speedSent_ = true;
+  keyer_->send(text);
+}
+
+void StationLink::changeSpeed(int delta) {
+  wpm_ = std::clamp(wpm_ + delta, kMinWpm, kMaxWpm);
+  keyer_->send(speedRequest(wpm_));
+  speedSent_ = true;
+  showStatus(program_.Form2.Label15, keyerStatus(wpm_, reached_));
+}
+
+}  // namespace radio

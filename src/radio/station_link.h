@@ -1,0 +1,49 @@
+#pragma once
+// The rig and the keyer beside the QSO window: the rig's band selects the
+// band list as a click would, function keys send CW. With nothing
+// configured it opens no socket and changes nothing.
+#include <memory>
+#include <optional>
+
+#include "radio/keyer.h"
+#include "radio/rig.h"
+#include "radio/rules.h"
+
+class QKeyEvent;
+class Program;
+namespace tk {
+class Form;
+class Label;
+}  // namespace tk
+namespace view {
+class ProgramView;
+}
+
+namespace radio {
+
+class StationLink {
+ public:
+  StationLink(view::ProgramView& view, Settings settings, RigLink::Timing rigTiming = {});
+  ~StationLink();
+  StationLink(const StationLink&) = delete;
+  StationLink& operator=(const StationLink&) = delete;
+
+ private:
+  void rigReport(std::optional<long long> hz);
+  bool commandKey(tk::Form& form, const QKeyEvent& e);
+  void sendMessage(int fkey);
+  void changeSpeed(int delta);
+  void showStatus(tk::Label& label, const std::string& text);
+
+  view::ProgramView& view_;
+  Program& program_;
+  Settings settings_;
+  std::unique_ptr<RigLink> rig_;
+  std::unique_ptr<Keyer> keyer_;
+  int wpm_;
+  // The daemon has the speed: sent since start, or since it last refused.
+  bool speedSent_ = false;
+  bool reached_ = true;
+};
+
+}  // namespace radio

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The real program beside the real rigctld (Hamlib's dummy rig) and cwdaemon
+# (no hardware), set up through the settings file. Without settings, and with
+# settings whose values are bad, it opens no network socket at all.
+source "$(dirname "$0")/lib.bash"
+
+RIG_PID=
+CW_PID=
+stop_daemons() {
+  [ -n "$RIG_PID" ] && kill "$RIG_PID" 2>/dev/null || true
+  [ -n "$CW_PID" ] && kill "$CW_PID" 2>/dev/null || true
+  cleanup
+}
+trap stop_daemons EXIT
+
+CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
+EDITOR="Завершение работы в тесте, проверка и завершение отчёта."
+
+# A local port that no socket of this machine uses now.
+free_port() {
+  local port hex
+  while :; do
+    port=$(shuf -i 20000-32000 -n 1)
+    hex=$(printf ':%04X ' "$port")
+    grep -qi "$hex" /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null || break
+  done
+  echo "$port"
+}
+
+# Starts the program in a folder of its own under strace, which notes every
+# socket it opens.
+start_traced() {
+  mkdir "$WORK/$1"
+  cp "$RAVNIK" "$WORK/$1/ravnik"
+  (cd "$WORK/$1" && exec strace -f -qq -e trace=socket -o "$WORK/sockets-$1.log" ./ravnik 2>"$WORK/stderr-$1.log") &
+  PID=$!
+  wait_window Cabrillo
+  sleep 0.5
+}
+
+# "Сохранить отчёт и выйти" in the editor ends the program (and strace).
+quit_program() {
+  click_in QSO 530 376
+  wait_window "$EDITOR"
+  click_in "$EDITOR" 570 440
+  wait_exit
+}
+
+inet_sockets() { grep -E 'socket\(AF_INET6?,' "$WORK/sockets-$1.log" || true; }
+
+# Colour of one screen pixel as "#RRGGBB"; the band list's rows, in screen
+# coordinates (window at 109,71).
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'; }
+row_colour() { pixel $((109 + 56 + 55)) $((71 + 52 + 9 + 16 * $1)); }
+band_shown() {  # 0: 7000, 1: 14000, none
+  local white="#FFFFFF" r0 r1
+  r0=$(row_colour 0); r1=$(row_colour 1)
+  case $1 in
+    0) [ "$r0" != "$white" ] && [ "$r1" = "$white" ] ;;
+    1) [ "$r0" = "$white" ] && [ "$r1" != "$white" ] ;;
+    none) [ "$r0" = "$white" ] && [ "$r1" = "$white" ] ;;
+  esac
+}
+
+# 1. Nothing configured: the program as it always was, and no socket, not
+# even for the keys the keyer would take.
+start_traced plain
+generate_keys() { keys Return Return Return Return Return Return Return; wait_window QSO; sleep 0.5; }
+generate_keys
+keys F1 F2 Prior Escape
+quit_program
+[ -z "$(inet_sockets plain)" ] || fail "a network socket without settings: $(inet_sockets plain)"
+[ ! -s "$WORK/stderr-plain.log" ] || fail "messages without settings: $(cat "$WORK/stderr-plain.log")"
+[ ! -e "$XDG_CONFIG_HOME" ] || fail "the program wrote into the config folder"
+
+# 2. Bad values: a message each on standard error, both features off, the
+# program works as without settings.
+mkdir -p "$(dirname "$CONF")"
+printf '[rig]\naddress = localhost:rig\n[keyer]\naddress = localhost\nwpm = 100\n' >"$CONF"
+start_traced bad
+generate_keys
+quit_program
+[ -z "$(inet_sockets bad)" ] || fail "a network socket with bad settings: $(inet_sockets bad)"
+grep -q 'rig/address "localhost:rig": not HOST:PORT; the rig link stays off' "$WORK/stderr-bad.log" ||
+  fail "no message for the rig address: $(cat "$WORK/stderr-bad.log")"
+grep -q 'keyer/wpm "100": not a whole number from 4 to 60; CW keying stays off' "$WORK/stderr-bad.log" ||
+  fail "no message for the speed: $(cat "$WORK/stderr-bad.log")"
+
+# 3. Rig and keyer: the band follows the rig, function keys reach cwdaemon,
+# a killed rigctld stops nothing.
+RIG_PORT=$(free_port)
+CW_PORT=$(free_port)
+rigctld -m 1 -T 127.0.0.1 -t "$RIG_PORT" &
+RIG_PID=$!
+cwdaemon -n -d null -x n -y i -p "$CW_PORT" >"$WORK/cwdaemon.log" 2>&1 &
+CW_PID=$!
+printf '[rig]\naddress = 127.0.0.1:%s\n[keyer]\naddress = 127.0.0.1:%s\n' "$RIG_PORT" "$CW_PORT" >"$CONF"
+rigctl_set() { rigctl -m 2 -r "127.0.0.1:$RIG_PORT" F "$1" 2>/dev/null; }
+eventually rigctl_set 14025000 || fail "rigctld does not answer"
+start_traced linked
+generate_keys
+[ -n "$(inet_sockets linked)" ] || fail "strace saw no socket of the rig link"
+eventually band_shown 1 || fail "band 14000 not shown: $(row_colour 0) $(row_colour 1)"
+rigctl_set 7010000
+eventually band_shown 0 || fail "band 7000 not shown: $(row_colour 0) $(row_colour 1)"
+screenshot station_link_7000
+rigctl_set 10100000
+eventually band_shown none || fail "a band shown outside the bands: $(row_colour 0) $(row_colour 1)"
+screenshot station_link_outside
+rigctl_set 14025000
+eventually band_shown 1 || fail "band 14000 not shown again"
+
+keys F1
+in_cw_log() { grep -qF "$1" "$WORK/cwdaemon.log"; }
+eventually in_cw_log 'request: "CQ KORVANE Q3AAA Q3AAA TEST"' || fail "cwdaemon did not get F1: $(cat "$WORK/cwdaemon.log")"
+
+kill "$RIG_PID"; wait "$RIG_PID" 2>/dev/null || true; RIG_PID=
+type_text "q1bcd"; keys Return
+keys F5
+eventually in_cw_log 'request: "Q1BCD"' || fail "cwdaemon did not get F5"
+type_text "599"; keys Return
+type_text "5"; keys Return
+type_text "xyz"; keys Return
+keys F2
+eventually in_cw_log 'request: "599 001 QRP"' || fail "cwdaemon did not get F2"
+type_text "599"; keys Return
+keys Return
+screenshot station_link_no_rig
+line_recorded() { grep -qE $'\rQSO: 14000 CW [0-9-]+ [0-9]{4} Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ$' "$WORK"/linked/Q3AAA_*/Q3AAA.cbr; }
+eventually line_recorded || fail "the contact was not recorded without rigctld"
+quit_program
+echo "station_link: ok"

@@ -1,0 +1,137 @@
+// The band list follows Hamlib's dummy rig behind the real rigctld; a dead
+// or hung daemon stops nothing.
+#include <vector>
+
+#include "daemons.h"
+
+using namespace testing_support;
+
+namespace {
+
+class RigTest : public LinkTest {
+ protected:
+  static radio::Settings rigAt(quint16 port) {
+    radio::Settings s;
+    s.rig = radio::Endpoint{"127.0.0.1", port};
+    return s;
+  }
+  bool statusReads(const std::string& text) {
+    return QTest::qWaitFor([&] { return label(f2().Label14) == text; }, 10000);
+  }
+  // The band the list shows, in the model and on screen; -1 for none.
+  int bandShown() {
+    auto* list = widget<QListWidget>(f2().ListBox1);
+    int shown = list->selectedItems().isEmpty() ? -1 : list->row(list->selectedItems().front());
+    EXPECT_EQ(shown, f2().ListBox1.itemIndex());
+    return shown;
+  }
+  // Counts the clock's ticks from the Qt timer on.
+  void countTicks() {
+    auto tick = f2().Timer1.onTimer;
+    f2().Timer1.onTimer = [this, tick] {
+      ++ticks;
+      tick();
+    };
+  }
+  bool clockTicks() {
+    int before = ticks;
+    return QTest::qWaitFor([&] { return ticks >= before + 3; }, 10000);
+  }
+
+  Rigctld rigctld;
+  int ticks = 0;
+  const std::string kFirstLine7000 =
+      "\rQSO:  7000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
+};
+
+TEST_F(RigTest, TheBandListFollowsTheRigAsAClickWould) {
+  quint16 port = freeTcpPort();
+  rigctld.start(port);
+  open(rigAt(port));
+  EXPECT_TRUE(widget<QLabel>(f2().Label14)->isVisibleTo(view->window(&f2())));
+  const struct {
+    long long hz;
+    int band;
+    const char* status;
+  } cases[] = {
+      {14'025'000, 1, "Rig 14025.00 kHz"},
+      {7'010'000, 0, "Rig 7010.00 kHz"},
+      {10'100'000, -1, "Rig 10100.00 kHz: outside the contest bands, no band"},
+      {14'350'000, 1, "Rig 14350.00 kHz"},
+      {14'350'010, -1, "Rig 14350.01 kHz: outside the contest bands, no band"},
+      {7'300'000, 0, "Rig 7300.00 kHz"},
+  };
+  for (const auto& c : cases) {
+    rigctld.setFrequency(c.hz);
+    EXPECT_TRUE(statusReads(c.status)) << label(f2().Label14);
+    EXPECT_EQ(bandShown(), c.band) << c.hz;
+  }
+  // A band picked by hand that the rig is not on gives way to the rig's.
+  app().selectItem(f2().ListBox1, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bandShown() == 0; }, 10000));
+  // The rig's band counts as picked: no "Band?" and the contact is on 7000.
+  typeKeys("q1bcd\r599\r5\rxyz\r599\r\r");
+  EXPECT_EQ(report(), kExampleHeader + kFirstLine7000);
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+}
+
+TEST_F(RigTest, AKilledDaemonStopsNothingAndTheLinkIsBackWithinTenSeconds) {
+  quint16 port = freeTcpPort();
+  rigctld.start(port);
+  open(rigAt(port));
+  countTicks();
+  rigctld.setFrequency(7'010'000);
+  ASSERT_TRUE(statusReads("Rig 7010.00 kHz"));
+
+  rigctld.kill();
+  EXPECT_TRUE(statusReads("no rig link"));
+  EXPECT_TRUE(clockTicks());
+  // The band stays where the rig left it.
+  typeKeys("q1bcd\r599\r5\rxyz\r599\r\r");
+  EXPECT_EQ(report(), kExampleHeader + kFirstLine7000);
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+
+  rigctld.start(port);
+  rigctld.setFrequency(14'025'000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().Label14) == "Rig 14025.00 kHz"; }, 10000))
+      << label(f2().Label14);
+  EXPECT_EQ(bandShown(), 1);
+}
+
+TEST_F(RigTest, AHungDaemonIsDroppedAndTriedAgainWhileTheWindowGoesOn) {
+  // Accepts, answers the first question and then never again.
+  QTcpServer hung;
+  ASSERT_TRUE(hung.listen(QHostAddress::LocalHost, 0));
+  std::vector<QTcpSocket*> peers;
+  bool answered = false;
+  QObject::connect(&hung, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* peer = hung.nextPendingConnection()) {
+      peers.push_back(peer);
+      QObject::connect(peer, &QTcpSocket::readyRead, [peer, &answered] {
+        peer->readAll();
+        if (!std::exchange(answered, true)) peer->write("14025000\n");
+      });
+    }
+  });
+  open(rigAt(hung.serverPort()));
+  countTicks();
+  ASSERT_TRUE(statusReads("Rig 14025.00 kHz"));
+
+  EXPECT_TRUE(statusReads("no rig link"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return peers.size() >= 2; }, 10000)) << "no second connection";
+  EXPECT_EQ(peers.front()->state(), QAbstractSocket::UnconnectedState) << "the hung connection was kept";
+  EXPECT_TRUE(clockTicks());
+  app().selectItem(f2().ListBox1, 0);
+  typeKeys("q1bcd\r599\r5\rxyz\r599\r\r");
+  EXPECT_EQ(report(), kExampleHeader + kFirstLine7000);
+}
+
+TEST_F(RigTest, NothingConfiguredShowsNothingNew) {
+  open({});
+  EXPECT_FALSE(widget<QLabel>(f2().Label14)->isVisibleTo(view->window(&f2())));
+  EXPECT_FALSE(widget<QLabel>(f2().Label15)->isVisibleTo(view->window(&f2())));
+  EXPECT_FALSE(view->onCommandKey);
+  EXPECT_EQ(f2().ListBox1.itemIndex(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "radio/rules.h"
+
+#include <gtest/gtest.h>
+
+namespace radio {
+namespace {
+
+TEST(RadioRules, BandOfFrequencyKeepsEveryEdgeOfBothBands) {
+  const struct {
+    long long hz;
+    const char* band;
+  } cases[] = {
+      {6'999'999, ""},      {7'000'000, "7000"},   {7'010'000, "7000"},   {7'300'000, "7000"},
+      {7'300'001, ""},      {10'100'000, ""},      {13'999'999, ""},      {14'000'000, "14000"},
+      {14'025'000, "14000"}, {14'350'000, "14000"}, {14'350'001, ""},      {0, ""},
+      {145'000'000, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bandOf(c.hz), c.band) << c.hz;
+}
+
+TEST(RadioRules, RigAnswersGiveTheFrequencyOrNothing) {
+  const struct {
+    const char* line;
+    std::optional<long long> hz;
+  } cases[] = {
+      {"14025000", 14'025'000},  {"7010000\r", 7'010'000}, {"14025000.000000", 14'025'000},
+      {"RPRT -11", std::nullopt}, {"", std::nullopt},       {"abc", std::nullopt},
+      {"140250x", std::nullopt},  {"-5", std::nullopt},     {"0", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseFrequency(c.line), c.hz) << c.line;
+}
+
+TEST(RadioRules, StatusTexts) {
+  EXPECT_EQ(rigStatus(std::nullopt), "no rig link");
+  EXPECT_EQ(rigStatus(14'025'000), "Rig 14025.00 kHz");
+  EXPECT_EQ(rigStatus(7'010'500), "Rig 7010.50 kHz");
+  EXPECT_EQ(rigStatus(10'100'000), "Rig 10100.00 kHz: outside the contest bands, no band");
+  EXPECT_EQ(keyerStatus(24, true), "CW 24 WPM");
+  EXPECT_EQ(keyerStatus(30, false), "CW 30 WPM, cwdaemon not reached");
+}
+
+TEST(RadioRules, Endpoints) {
+  const struct {
+    const char* text;
+    std::optional<Endpoint> endpoint;
+  } cases[] = {
+      {"localhost:4533", Endpoint{"localhost", 4533}},
+      {"127.0.0.1", Endpoint{"127.0.0.1", 4532}},
+      {" radio.lan:1 ", Endpoint{"radio.lan", 1}},
+      {"[::1]:4600", Endpoint{"::1", 4600}},
+      {"localhost:65535", Endpoint{"localhost", 65535}},
+      {"localhost:65536", std::nullopt},
+      {"localhost:0", std::nullopt},
+      {"localhost:", std::nullopt},
+      {"localhost:abc", std::nullopt},
+      {":4532", std::nullopt},
+      {"", std::nullopt},
+      {"two words:4532", std::nullopt},
+      {"user@host:4532", std::nullopt},
+      {"host:4532/path", std::nullopt},
+      {"::1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseEndpoint(c.text, 4532), c.endpoint) << c.text;
+}
+
+TEST(RadioRules, NothingConfiguredMeansNoRigNoKeyerAndTheDefaults) {
+  Loaded l = parseSettings({}, {}, "f.conf");
+  EXPECT_TRUE(l.problems.empty());
+  EXPECT_FALSE(l.settings.rig);
+  EXPECT_FALSE(l.settings.keyer);
+  EXPECT_EQ(l.settings.wpm, 24);
+  EXPECT_EQ(l.settings.rst, "599");
+  EXPECT_FALSE(l.settings.cutNumbers);
+  EXPECT_EQ(l.settings.cq, "CQ KORVANE {mycall} {mycall} TEST");
+}
+
+TEST(RadioRules, SettingsFromTheFileAndTheCommandLineOverIt) {
+  Values file = {{"rig/address", "radio:4000"},     {"keyer/address", "localhost"}, {"keyer/wpm", "30"},
+                 {"keyer/rst", " 579 "},            {"keyer/cut_numbers", "yes"},   {"keyer/f1", "CQ {mycall} TEST"},
+                 {"keyer/f7", "{call} QRZ?"}};
+  Loaded l = parseSettings(file, {}, "f.conf");
+  EXPECT_TRUE(l.problems.empty()) << l.problems.front();
+  EXPECT_EQ(l.settings.rig, (Endpoint{"radio", 4000}));
+  EXPECT_EQ(l.settings.keyer, (Endpoint{"localhost", 6789}));
+  EXPECT_EQ(l.settings.wpm, 30);
+  EXPECT_EQ(l.settings.rst, "579");
+  EXPECT_TRUE(l.settings.cutNumbers);
+  EXPECT_EQ(l.settings.cq, "CQ {mycall} TEST");
+  EXPECT_EQ(l.settings.texts[1], "{call} QRZ?");
+
+  l = parseSettings(file, {"127.0.0.1:4600", "127.0.0.2:7000"}, "f.conf");
+  EXPECT_EQ(l.settings.rig, (Endpoint{"127.0.0.1", 4600}));
+  EXPECT_EQ(l.settings.keyer, (Endpoint{"127.0.0.2", 7000}));
+  // An empty option turns off what the file sets.
+  l = parseSettings(file, {"", std::nullopt}, "f.conf");
+  EXPECT_FALSE(l.settings.rig);
+  EXPECT_TRUE(l.settings.keyer);
+}
+
+TEST(RadioRules, ABadValueTurnsItsFeatureOffAndSaysWhy) {
+  const Values good = {{"rig/address", "localhost"}, {"keyer/address", "localhost"}};
+  const struct {
+    const char* key;
+    const char* value;
+    CommandLine options;
+    bool rig, keyer;
+    const char* problem;
+  } cases[] = {
+      {"rig/address", "localhost:x", {}, false, true,
+       "f.conf: rig/address \"localhost:x\": not HOST:PORT; the rig link stays off"},
+      {"keyer/address", "a:70000", {}, true, false,
+       "f.conf: keyer/address \"a:70000\": not HOST:PORT; CW keying stays off"},
+      {"", "", {"host:port", std::nullopt}, false, true, "--rig \"host:port\": not HOST:PORT; the rig link stays off"},
+      {"", "", {std::nullopt, "h:"}, true, false, "--keyer \"h:\": not HOST:PORT; CW keying stays off"},
+      {"keyer/wpm", "fast", {}, true, false,
+       "f.conf: keyer/wpm \"fast\": not a whole number from 4 to 60; CW keying stays off"},
+      {"keyer/wpm", "3", {}, true, false,
+       "f.conf: keyer/wpm \"3\": not a whole number from 4 to 60; CW keying stays off"},
+      {"keyer/wpm", "61", {}, true, false,
+       "f.conf: keyer/wpm \"61\": not a whole number from 4 to 60; CW keying stays off"},
+      {"keyer/rst", "5NN", {}, true, false,
+       "f.conf: keyer/rst \"5NN\": not a CW report such as 599; CW keying stays off"},
+      {"keyer/rst", "699", {}, true, false,
+       "f.conf: keyer/rst \"699\": not a CW report such as 599; CW keying stays off"},
+      {"keyer/cut_numbers", "maybe", {}, true, false,
+       "f.conf: keyer/cut_numbers \"maybe\": neither true nor false; CW keying stays off"},
+      {"keyer/f6", "{name} TU", {}, true, false,
+       "f.conf: keyer/f6 \"{name} TU\": holds a name in braces other than {mycall} and {call}; CW keying stays off"},
+      {"keyer/f1", "CQ {mycall", {}, true, false,
+       "f.conf: keyer/f1 \"CQ {mycall\": holds a name in braces other than {mycall} and {call}; CW keying stays "
+       "off"},
+      {"rig/adress", "localhost", {}, true, true, "f.conf: unknown setting rig/adress, ignored"},
+  };
+  for (const auto& c : cases) {
+    Values file = good;
+    if (*c.key) file[c.key] = c.value;
+    Loaded l = parseSettings(file, c.options, "f.conf");
+    EXPECT_EQ(l.settings.rig.has_value(), c.rig) << c.problem;
+    EXPECT_EQ(l.settings.keyer.has_value(), c.keyer) << c.problem;
+    EXPECT_EQ(l.problems, std::vector<std::string>{c.problem});
+  }
+}
+
+TEST(RadioRules, CutNumbers) {
+  EXPECT_EQ(cutNumbers("599"), "5NN");
+  EXPECT_EQ(cutNumbers("001"), "TT1");
+  EXPECT_EQ(cutNumbers("1090"), "1TNT");
+  EXPECT_EQ(cutNumbers("12345678"), "12345678");
+}
+
+TEST(RadioRules, MessagesFromTheBoxesAsTheyRead) {
+  Settings plain;
+  plain.texts = {"{call} QRZ?", "", "de {mycall} {mycall} k"};
+  Settings cut = plain;
+  cut.cutNumbers = true;
+  Settings other = plain;
+  other.rst = "579";
+  other.cq = "cq test {mycall}";
+  const Boxes first{"Q3AAA", "q1bcd", "", "001", "QRP"};
+  const Boxes typed{"Q3AAA", "Q1BCD ", " 559", "1000", "BCD"};
+  const Boxes empty{"Q3AAA", "", "", "1009", ""};
+  const struct {
+    int fkey;
+    const Settings& settings;
+    const Boxes& boxes;
+    const char* text;
+  } cases[] = {
+      {1, plain, first, "CQ KORVANE Q3AAA Q3AAA TEST"},
+      {1, other, first, "CQ TEST Q3AAA"},
+      {2, plain, first, "599 001 QRP"},  // first contact: settings RST, "QRP"
+      {2, cut, first, "5NN TT1 QRP"},
+      {2, other, first, "579 001 QRP"},
+      {2, plain, typed, "559 1000 BCD"},  // the typed RST, four digits from 1000 on
+      {2, cut, typed, "55N 1TTT BCD"},
+      {2, plain, empty, "599 1009"},
+      {2, cut, empty, "5NN 1TTN"},
+      {3, plain, first, "TU"},
+      {4, plain, first, "Q3AAA"},
+      {5, plain, first, "Q1BCD"},
+      {5, plain, typed, "Q1BCD"},
+      {5, plain, empty, ""},  // nothing to send
+      {6, plain, first, "Q1BCD QRZ?"},
+      {6, plain, empty, "QRZ?"},
+      {7, plain, first, ""},
+      {8, plain, first, "DE Q3AAA Q3AAA K"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(message(c.fkey, c.settings, c.boxes), c.text) << "F" << c.fkey;
+}
+
+TEST(RadioRules, DaemonRequests) {
+  EXPECT_EQ(speedRequest(24), "\x1b" "224");
+  EXPECT_EQ(speedRequest(6), "\x1b" "26");
+  EXPECT_EQ(stopRequest(), "\x1b" "4");
+}
+
+}  // namespace
+}  // namespace radio
