@@ -27,6 +27,8 @@ class Keyer {
   void write(const QByteArray& datagram);
   void check();
 
+  QString host_;
+  quint16 port_;
   QUdpSocket socket_;
   QList<QByteArray> waiting_;  // sent before the host name was looked up
   QTimer check_;

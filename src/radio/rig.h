@@ -20,7 +20,6 @@ class RigLink {
     int reconnectMs = 2000; // between connection attempts
   };
   RigLink(QString host, quint16 port, Timing timing);
-  RigLink(QString host, quint16 port) : RigLink(std::move(host), port, Timing{}) {}
   ~RigLink();
   RigLink(const RigLink&) = delete;
   RigLink& operator=(const RigLink&) = delete;

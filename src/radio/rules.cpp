@@ -13,8 +13,8 @@ namespace radio {
 
 namespace {
 
-const std::set<std::string> kKnownKeys = {"rig/address", "keyer/address", "keyer/wpm",  "keyer/rst", "keyer/cut_numbers",
-                                          "keyer/f1",    "keyer/f6",      "keyer/f7",   "keyer/f8"};
+const std::set<std::string> kKnownKeys = {"rig/address", "keyer/address", "keyer/wpm", "keyer/rst",
+                                          "keyer/cut_numbers", "keyer/f1", "keyer/f6", "keyer/f7", "keyer/f8"};
 
 template <class Number>
 bool wholeText(std::string_view s, Number& out) {

@@ -129,6 +129,16 @@ TEST_F(KeyerTest, TheSpeedStaysWithinWhatCwdaemonTakes) {
   EXPECT_EQ(label(f2().Label15), "CW 4 WPM");
 }
 
+TEST_F(KeyerTest, AHostThatCannotBeFoundIsShownAndBlocksNothing) {
+  radio::Settings s = keyerAt(listener.localPort());
+  s.keyer->host = "nosuchhost.invalid";
+  open(s);
+  key(Qt::Key_F3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().Label15) == "CW 24 WPM, cwdaemon not reached"; }, 30000))
+      << label(f2().Label15);
+  EXPECT_EQ(focused(), &f2().Call);
+}
+
 TEST_F(KeyerTest, TheRealCwdaemonKeysTheTextAndOneNotRunningIsShown) {
   quint16 port = freeUdpPort();
   open(keyerAt(port));
