@@ -73,8 +73,8 @@ TForm2::TForm2(Program& program)
       // In the free corner below the picture; no tab stop, so Tab and the
       // keyboard never meet it.
       Button5(place(add<tk::Button>("Button5"), 632, 192, 81, 25, 11)),
-      Label14(place(add<tk::Label>("Label14"), 16, 334, 360, 16, 11)),
-      Label15(place(add<tk::Label>("Label15"), 440, 334, 177, 16, 11)),
+      Label14(place(add<tk::Label>("Label14"), 16, 334, 416, 16, 11)),
+      Label15(place(add<tk::Label>("Label15"), 440, 334, 280, 16, 11)),
       program_(program) {
   setCaption("QSO");
   geometry = {109, 71, 733, 424};
