@@ -21,8 +21,9 @@
 namespace {
 
 // Read before any window exists, so that --help and --version work without a
-// display. Returns the exit status when the program is to end here.
-std::optional<int> commandLine(int argc, char** argv) {
+// display. Returns the exit status when the program is to end here; the rig
+// and keyer addresses go into `station`.
+std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& station) {
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ravnik"));
   QCoreApplication::setApplicationVersion(QStringLiteral(RAVNIK_VERSION));
@@ -39,13 +40,21 @@ std::optional<int> commandLine(int argc, char** argv) {
   parser.addOption(adif);
   parser.addPositionalArgument(QStringLiteral("OUT.adi"), QStringLiteral("With --adif: the file to write."),
                                QStringLiteral("[OUT.adi]"));
+  // Over the settings file; a bad address is reported once the program runs.
+  QCommandLineOption rig(QStringLiteral("rig"), QStringLiteral("Reads the band from rigctld at HOST:PORT."),
+                         QStringLiteral("HOST:PORT"));
+  QCommandLineOption keyer(QStringLiteral("keyer"), QStringLiteral("Keys CW through cwdaemon at HOST:PORT."),
+                           QStringLiteral("HOST:PORT"));
+  parser.addOptions({rig, keyer});
   bool parsed = parser.parse(QCoreApplication::arguments());
   // Only --adif takes a file after it.
   qsizetype allowed = parsed && parser.isSet(adif) ? 1 : 0;
   if (!parsed || parser.positionalArguments().size() > allowed) {
     QString error = parsed ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().at(allowed))
                            : parser.errorText();
-    std::fprintf(stderr, "ravnik: %s\nUsage: ravnik [--help] [--version] [--adif REPORT.cbr [OUT.adi]]\n",
+    std::fprintf(stderr,
+                 "ravnik: %s\nUsage: ravnik [--help] [--version] [--rig HOST:PORT] [--keyer HOST:PORT] "
+                 "[--adif REPORT.cbr [OUT.adi]]\n",
                  qPrintable(error));
     return 2;
   }
@@ -65,13 +74,16 @@ std::optional<int> commandLine(int argc, char** argv) {
     tk::Path out = parser.positionalArguments().isEmpty() ? adif::pathFor(report) : path(parser.positionalArguments().first());
     return adif::exportCommand(files, report, out, adif::timestamp(std::time(nullptr)), std::cerr);
   }
+  if (parser.isSet(rig)) station.rig = parser.value(rig).toStdString();
+  if (parser.isSet(keyer)) station.keyer = parser.value(keyer).toStdString();
   return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = commandLine(argc, argv)) return *status;
+  radio::CommandLine stationOptions;
+  if (std::optional<int> status = commandLine(argc, argv, stationOptions)) return *status;
   QApplication qapp(argc, argv);
   // Only the program's own exit chain ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -86,6 +98,6 @@ int main(int argc, char** argv) {
     program.Form4.callListPath = tk::Path::native(QFile::encodeName(list).toStdString());
   view::ProgramView view(program);
   dialogs.setView(&view);
-  radio::StationLink station(view, radio::loadSettings({}));
+  radio::StationLink station(view, radio::loadSettings(stationOptions));
   return QApplication::exec();
 }

@@ -99,8 +99,10 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
     std::string source = where.starts_with("--") ? where : fileName + ": " + where;
     out.problems.push_back(source + " \"" + value + "\": " + what + "; " + off);
   };
+  // Other sections of the file belong to other parts of the program.
   for (const auto& [key, value] : file)
-    if (!kKnownKeys.count(key)) out.problems.push_back(fileName + ": unknown setting " + key + ", ignored");
+    if ((key.starts_with("rig/") || key.starts_with("keyer/")) && !kKnownKeys.count(key))
+      out.problems.push_back(fileName + ": unknown setting " + key + ", ignored");
   auto find = [&](const std::string& key) -> const std::string* {
     auto it = file.find(key);
     return it == file.end() ? nullptr : &it->second;

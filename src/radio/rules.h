@@ -50,7 +50,8 @@ struct Loaded {
 };
 
 // The values of the file named `fileName` with the command line over them.
-// A bad value turns its feature off; an unknown key is only reported.
+// A bad value turns its feature off; an unknown key of the rig and keyer
+// sections is only reported.
 Loaded parseSettings(const Values& file, const CommandLine& options, const std::string& fileName);
 
 // "7000" or "14000" for a frequency in a contest band, else empty.

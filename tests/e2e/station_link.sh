@@ -28,11 +28,13 @@ free_port() {
 }
 
 # Starts the program in a folder of its own under strace, which notes every
-# socket it opens.
+# socket it opens. Usage: start_traced NAME [OPTION...]
 start_traced() {
-  mkdir "$WORK/$1"
-  cp "$RAVNIK" "$WORK/$1/ravnik"
-  (cd "$WORK/$1" && exec strace -f -qq -e trace=socket -o "$WORK/sockets-$1.log" ./ravnik 2>"$WORK/stderr-$1.log") &
+  local name=$1
+  shift
+  mkdir "$WORK/$name"
+  cp "$RAVNIK" "$WORK/$name/ravnik"
+  (cd "$WORK/$name" && exec strace -f -qq -e trace=socket -o "$WORK/sockets-$name.log" ./ravnik "$@" 2>"$WORK/stderr-$name.log") &
   PID=$!
   wait_window Cabrillo
   sleep 0.5
@@ -65,40 +67,42 @@ band_shown() {  # 0: 7000, 1: 14000, none
 # 1. Nothing configured: the program as it always was, and no socket, not
 # even for the keys the keyer would take.
 start_traced plain
-generate_keys() { keys Return Return Return Return Return Return Return; wait_window QSO; sleep 0.5; }
-generate_keys
+generate_defaults
 keys F1 F2 Prior Escape
 quit_program
 [ -z "$(inet_sockets plain)" ] || fail "a network socket without settings: $(inet_sockets plain)"
 [ ! -s "$WORK/stderr-plain.log" ] || fail "messages without settings: $(cat "$WORK/stderr-plain.log")"
 [ ! -e "$XDG_CONFIG_HOME" ] || fail "the program wrote into the config folder"
 
-# 2. Bad values: a message each on standard error, both features off, the
-# program works as without settings.
+# 2. Bad values in the file and on the command line: a message each on
+# standard error, both features off, the program works as without settings.
 mkdir -p "$(dirname "$CONF")"
 printf '[rig]\naddress = localhost:rig\n[keyer]\naddress = localhost\nwpm = 100\n' >"$CONF"
-start_traced bad
-generate_keys
+start_traced bad --keyer localhost:cw
+generate_defaults
 quit_program
 [ -z "$(inet_sockets bad)" ] || fail "a network socket with bad settings: $(inet_sockets bad)"
 grep -q 'rig/address "localhost:rig": not HOST:PORT; the rig link stays off' "$WORK/stderr-bad.log" ||
   fail "no message for the rig address: $(cat "$WORK/stderr-bad.log")"
 grep -q 'keyer/wpm "100": not a whole number from 4 to 60; CW keying stays off' "$WORK/stderr-bad.log" ||
   fail "no message for the speed: $(cat "$WORK/stderr-bad.log")"
+grep -q '^ravnik: --keyer "localhost:cw": not HOST:PORT; CW keying stays off' "$WORK/stderr-bad.log" ||
+  fail "no message for --keyer: $(cat "$WORK/stderr-bad.log")"
 
 # 3. Rig and keyer: the band follows the rig, function keys reach cwdaemon,
-# a killed rigctld stops nothing.
+# a killed rigctld stops nothing. The rig's address on the command line wins
+# over the file's, where nothing listens.
 RIG_PORT=$(free_port)
 CW_PORT=$(free_port)
 rigctld -m 1 -T 127.0.0.1 -t "$RIG_PORT" &
 RIG_PID=$!
 cwdaemon -n -d null -x n -y i -p "$CW_PORT" >"$WORK/cwdaemon.log" 2>&1 &
 CW_PID=$!
-printf '[rig]\naddress = 127.0.0.1:%s\n[keyer]\naddress = 127.0.0.1:%s\n' "$RIG_PORT" "$CW_PORT" >"$CONF"
 rigctl_set() { rigctl -m 2 -r "127.0.0.1:$RIG_PORT" F "$1" 2>/dev/null; }
 eventually rigctl_set 14025000 || fail "rigctld does not answer"
-start_traced linked
-generate_keys
+printf '[rig]\naddress = 127.0.0.1:%s\n[keyer]\naddress = 127.0.0.1:%s\n' "$(free_port)" "$CW_PORT" >"$CONF"
+start_traced linked --rig "127.0.0.1:$RIG_PORT"
+generate_defaults
 [ -n "$(inet_sockets linked)" ] || fail "strace saw no socket of the rig link"
 eventually band_shown 1 || fail "band 14000 not shown: $(row_colour 0) $(row_colour 1)"
 rigctl_set 7010000

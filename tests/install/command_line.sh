@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line is read before any window exists: --help and --version work
-# without a display, anything else is refused with status 2.
+# without a display, anything else is refused with status 2 (the rig and keyer
+# options take a value).
 # Usage: command_line.sh RAVNIK VERSION
 set -uo pipefail
 RAVNIK=$1 VERSION=$2
@@ -16,6 +17,9 @@ cases=(
   "-h|0|  -h, --help           Shows this help and exits.|"
   "--help|0|  --adif <REPORT.cbr>  Converts a report to ADIF, into OUT.adi or beside the|"
   "--adif|2||Missing value after '--adif'"
+  "--help|0|  --rig <HOST:PORT>    Reads the band from rigctld at HOST:PORT.|"
+  "--help|0|  --keyer <HOST:PORT>  Keys CW through cwdaemon at HOST:PORT.|"
+  "--rig|2||Missing value after '--rig'"
   "--bogus|2||Unknown option 'bogus'"
   "--help-all|2||Unknown option 'help-all'"
   "logfile|2||unexpected argument 'logfile'"

@@ -130,6 +130,7 @@ TEST(RadioRules, ABadValueTurnsItsFeatureOffAndSaysWhy) {
        "f.conf: keyer/f1 \"CQ {mycall\": holds a name in braces other than {mycall} and {call}; CW keying stays "
        "off"},
       {"rig/adress", "localhost", {}, true, true, "f.conf: unknown setting rig/adress, ignored"},
+      {"keyer/speed", "30", {}, true, true, "f.conf: unknown setting keyer/speed, ignored"},
   };
   for (const auto& c : cases) {
     Values file = good;
@@ -139,6 +140,11 @@ TEST(RadioRules, ABadValueTurnsItsFeatureOffAndSaysWhy) {
     EXPECT_EQ(l.settings.keyer.has_value(), c.keyer) << c.problem;
     EXPECT_EQ(l.problems, std::vector<std::string>{c.problem});
   }
+}
+
+TEST(RadioRules, OtherSectionsOfTheFileAreNotOurs) {
+  Loaded l = parseSettings({{"tour/callsigns", "/tmp/MASTER.SCP"}, {"x", "1"}}, {}, "f.conf");
+  EXPECT_TRUE(l.problems.empty()) << l.problems.front();
 }
 
 TEST(RadioRules, CutNumbers) {
