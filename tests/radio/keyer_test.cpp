@@ -7,6 +7,7 @@
 #include <QNetworkDatagram>
 
 #include "daemons.h"
+#include "tour/tour_window.h"
 
 using namespace testing_support;
 
@@ -107,6 +108,9 @@ TEST_F(KeyerTest, SpeedAndStopKeysLeaveEveryBoxAndTheFocusAlone) {
   EXPECT_EQ(call->cursorPosition(), 4);
   EXPECT_EQ(focused(), &f2().Call);
   EXPECT_TRUE(dialogs.shown.empty());
+  // Keys the keyer does not use go on to the window's own.
+  key(Qt::Key_F12);
+  EXPECT_TRUE(p().Form4.visible());
 
   // Page keys in the band list change the speed, not the band.
   app().selectItem(f2().ListBox1, 0);
