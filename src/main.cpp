@@ -10,6 +10,7 @@
 
 #include "adif/export_file.h"
 #include "app/program.h"
+#include "station/station_window.h"
 #include "radio/settings.h"
 #include "radio/station_link.h"
 #include "toolkit/files.h"
@@ -22,8 +23,10 @@ namespace {
 
 // Read before any window exists, so that --help and --version work without a
 // display. Returns the exit status when the program is to end here; the rig
-// and keyer addresses go into `station`.
-std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& station) {
+// and keyer addresses go into `station`, a log folder to carry on with into
+// `continueFolder`.
+std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& station,
+                               std::optional<tk::Path>& continueFolder) {
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ravnik"));
   QCoreApplication::setApplicationVersion(QStringLiteral(RAVNIK_VERSION));
@@ -46,6 +49,10 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
   QCommandLineOption keyer(QStringLiteral("keyer"), QStringLiteral("Keys CW through cwdaemon at HOST:PORT."),
                            QStringLiteral("HOST:PORT"));
   parser.addOptions({rig, keyer});
+  QCommandLineOption carryOn(QStringLiteral("continue"),
+                             QStringLiteral("Carries on with the open log in FOLDER, without asking."),
+                             QStringLiteral("FOLDER"));
+  parser.addOption(carryOn);
   bool parsed = parser.parse(QCoreApplication::arguments());
   // Only --adif takes a file after it.
   qsizetype allowed = parsed && parser.isSet(adif) ? 1 : 0;
@@ -54,7 +61,7 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
                            : parser.errorText();
     std::fprintf(stderr,
                  "ravnik: %s\nUsage: ravnik [--help] [--version] [--rig HOST:PORT] [--keyer HOST:PORT] "
-                 "[--adif REPORT.cbr [OUT.adi]]\n",
+                 "[--continue FOLDER] [--adif REPORT.cbr [OUT.adi]]\n",
                  qPrintable(error));
     return 2;
   }
@@ -66,9 +73,9 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
     std::printf("ravnik %s\n", RAVNIK_VERSION);
     return 0;
   }
+  auto path = [](const QString& s) { return tk::Path::native(QFile::encodeName(s).toStdString()); };
   if (parser.isSet(adif)) {
     // Converting a report needs no display.
-    auto path = [](const QString& s) { return tk::Path::native(QFile::encodeName(s).toStdString()); };
     tk::FileSystem files;
     tk::Path report = path(parser.value(adif));
     tk::Path out = parser.positionalArguments().isEmpty() ? adif::pathFor(report) : path(parser.positionalArguments().first());
@@ -76,6 +83,11 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
   }
   if (parser.isSet(rig)) station.rig = parser.value(rig).toStdString();
   if (parser.isSet(keyer)) station.keyer = parser.value(keyer).toStdString();
+  if (parser.isSet(carryOn)) {
+    QString folder = parser.value(carryOn);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    continueFolder = path(folder);
+  }
   return std::nullopt;
 }
 
@@ -83,7 +95,8 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
 
 int main(int argc, char** argv) {
   radio::CommandLine stationOptions;
-  if (std::optional<int> status = commandLine(argc, argv, stationOptions)) return *status;
+  std::optional<tk::Path> continueFolder;
+  if (std::optional<int> status = commandLine(argc, argv, stationOptions, continueFolder)) return *status;
   QApplication qapp(argc, argv);
   // Only the program's own exit chain ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -99,5 +112,9 @@ int main(int argc, char** argv) {
   view::ProgramView view(program);
   dialogs.setView(&view);
   radio::StationLink station(view, radio::loadSettings(stationOptions));
+  if (continueFolder && !program.Form1.continueLog(*continueFolder)) {
+    std::fprintf(stderr, "ravnik: no open log to carry on with in %s\n", continueFolder->native().c_str());
+    return 1;
+  }
   return QApplication::exec();
 }

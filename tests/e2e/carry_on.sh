@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Carrying on after a crash: three contacts, SIGKILL, a new start answered
 # Yes goes on in the same report with the next number, the last suffix and
-# the repeat journal; answered No it starts a new log as before. The clock is
+# the repeat journal, and so does a start with --continue FOLDER; answered
+# No it starts a new log as before. The clock is
 # frozen at 10:12 local, 06:12 UT, the first tour.
 source "$(dirname "$0")/lib.bash"
 
@@ -47,6 +48,17 @@ eventually indicator_shown || fail "no repeat warning for the first contact's st
 finish_contact 8 abc
 expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"
 [ "$(find "$WORK" -mindepth 1 -maxdepth 1 -type d | wc -l)" -eq 1 ] || fail "a second log folder was made"
+kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
+
+# A restart script names the folder: no question, straight to the QSO window.
+(cd "$WORK" && exec env "${PROGRAM_ENV[@]}" ./ravnik --continue "$folder/") &
+PID=$!
+wait_window QSO
+sleep 0.5
+type_text "q"; keys Return          # "Band?"
+type_text "2zz"; keys Return; finish_contact 9 abc
+Q5="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 005 BCD    Q2ZZ          599 009 ABC"
+expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"$'\r'"$Q5"
 kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
 
 generate

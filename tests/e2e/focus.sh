@@ -96,6 +96,10 @@ scenario() {
 scenario no-wm
 openbox >/dev/null 2>&1 &
 WM_PID=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+# A busy machine may take a while to start the manager; without it the
+# openbox half would test nothing.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 300); do wm_running && break; sleep 0.1; done
+wm_running || fail "openbox did not start"
 scenario openbox
 echo "focus: ok"

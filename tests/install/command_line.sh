@@ -20,6 +20,8 @@ cases=(
   "--help|0|  --rig <HOST:PORT>    Reads the band from rigctld at HOST:PORT.|"
   "--help|0|  --keyer <HOST:PORT>  Keys CW through cwdaemon at HOST:PORT.|"
   "--rig|2||Missing value after '--rig'"
+  "--help|0|  --continue <FOLDER>  Carries on with the open log in FOLDER, without asking.|"
+  "--continue|2||Missing value after '--continue'"
   "--bogus|2||Unknown option 'bogus'"
   "--help-all|2||Unknown option 'help-all'"
   "logfile|2||unexpected argument 'logfile'"
