@@ -11,10 +11,11 @@ void TForm2::showUt() {
   int offset = 0;
   const tk::Text& text = Edit1.text();
   // A lone "-" or a "-" after a digit is no offset: keep the last good one
-  // rather than raise an error box every second.
+  // rather than raise an error box every second. An offset beyond a day
+  // would make no hour of UT (nor a number of the UT box) either.
   if (text.empty())
     lastOffset_ = 0;
-  else if (tk::tryToInt(text, offset))
+  else if (tk::tryToInt(text, offset) && offset >= -kMaxOffset && offset <= kMaxOffset)
     lastOffset_ = offset;
   tk::DateTime now = app().clock().now();
   Edit3.setText(qso::utText(now.hour, now.minute, lastOffset_));

@@ -85,11 +85,17 @@ void TForm2::Button1Click() {
   if (Edit11.text().empty()) return;
   Edit10.setText(qso::SuffixOf(Call.text()));
   // The contact is on disk before the fields are cleared.
-  app().files().appendDurably(program_.Form1.reportPath(), "\r" + Edit11.text());
+  tk::File report = app().files().appendSynced(program_.Form1.reportPath(), "\r" + Edit11.text());
+  // From here on it is recorded: a failed close or journal read is shown
+  // once the window has moved on, so the contact never goes out twice and
+  // the next one never gets its number.
+  tk::LaterErrors later(app());
+  later.run([&] { report.close(); });
   for (tk::Edit* box : {&Call, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit11, &Edit14}) box->setText("");
   Edit14.setVisible(false);
-  Call.setFocus();
+  later.run([&] { Call.setFocus(); });
   Button1.setVisible(false);
   ++program_.QsoCounter;
   Edit9.setText(qso::sentNumber(program_.QsoCounter));
+  later.report();
 }

@@ -97,7 +97,9 @@ class TForm2 : public tk::Form {
   void showUt();
 
   Program& program_;
-  // The offset of the last tick whose offset box held a whole number.
+  // The offset of the last tick whose offset box held a whole number in
+  // -kMaxOffset..kMaxOffset.
+  static constexpr int kMaxOffset = 24;
   int lastOffset_ = 0;
   // How far Edit12 holds the journal.
   tk::FileMark journalMark_;

@@ -1,7 +1,10 @@
 #pragma once
 // The application: forms, the active form, the focus, and the entry points
 // through which the event loop (the Qt view, or a test) drives the model.
+#include <exception>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/controls.h"
@@ -105,6 +108,28 @@ class Application {
   Control* focused_ = nullptr;
   bool terminated_ = false;
   Changes changes_;
+};
+
+// Steps that must all run even when one of them fails: their errors are
+// kept and shown in the error box once the last step is done.
+class LaterErrors {
+ public:
+  explicit LaterErrors(Application& app) : app_(app) {}
+  template <class F>
+  void run(F&& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      messages_.emplace_back(e.what());
+    }
+  }
+  void report() {
+    for (const std::string& m : std::exchange(messages_, {})) app_.reportError(m);
+  }
+
+ private:
+  Application& app_;
+  std::vector<std::string> messages_;
 };
 
 }  // namespace tk

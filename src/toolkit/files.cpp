@@ -74,8 +74,11 @@ void File::sync() {
 void File::close() {
   int fd = fd_;
   fd_ = -1;
+  // Closed whatever a test makes the close report.
+  int result = ::close(fd);
+  int err = errno;
   fs_->check(FileSystem::Op::Close, path_);
-  if (::close(fd) != 0) fs_->fail(errno, path_);
+  if (result != 0) fs_->fail(err, path_);
 }
 
 std::string File::readAll() { return readFrom(0); }
@@ -214,7 +217,9 @@ void FileSystem::remove(const Path& path) noexcept {
   if (const char* name = sysPath(path)) ::unlink(name);
 }
 
-void FileSystem::appendDurably(const Path& path, std::string_view bytes) {
+void FileSystem::appendDurably(const Path& path, std::string_view bytes) { appendSynced(path, bytes).close(); }
+
+File FileSystem::appendSynced(const Path& path, std::string_view bytes) {
   File file = append(path);
   long long length = file.size();
   try {
@@ -224,7 +229,20 @@ void FileSystem::appendDurably(const Path& path, std::string_view bytes) {
     file.truncate(length);
     throw;
   }
-  file.close();
+  return file;
+}
+
+void FileSystem::syncFolder(const Path& path) {
+  File folder = open(Op::SyncFolder, path, O_RDONLY | O_DIRECTORY);
+  if (::fsync(folder.fd_) != 0) fail(errno, path);
+}
+
+void FileSystem::requireWritable(const Path& path) {
+  const char* name = sysPath(path);
+  struct stat st;
+  if (!name || ::stat(name, &st) != 0) return;
+  // The mode counts for root too, as a read-only attribute would.
+  if ((st.st_mode & 0222) == 0 || ::access(name, W_OK) != 0) fail(EACCES, path);
 }
 
 }  // namespace tk

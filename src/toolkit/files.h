@@ -55,7 +55,7 @@ class File {
 
 class FileSystem {
  public:
-  enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename };
+  enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename, SyncFolder };
   virtual ~FileSystem() = default;
 
   File create(const Path& path);  // create or empty, for writing
@@ -81,6 +81,14 @@ class FileSystem {
   // takes the file back to its old length, so the bytes can be written again
   // whole.
   void appendDurably(const Path& path, std::string_view bytes);
+  // The same, leaving the file open: once this returns the bytes are on disk,
+  // whatever closing it says.
+  File appendSynced(const Path& path, std::string_view bytes);
+  // Puts the folder's entries (files created, renamed into it) on disk.
+  void syncFolder(const Path& path);
+  // Fails like a create refused by the file system when the file exists but
+  // is read-only, also where replacing it by a rename would work.
+  void requireWritable(const Path& path);
 
  protected:
   // Tests make an operation fail: return the errno to fail with, or 0. The

@@ -47,6 +47,8 @@ class RecordingDialogs : public tk::Dialogs {
     for (auto& p : shown) t.push_back(p.text);
     return t;
   }
+  // The text of the last box, "" when none was shown.
+  std::string last() const { return shown.empty() ? std::string() : shown.back().text; }
   std::vector<Prompt> shown;
   std::vector<std::string> questions;
   bool answer = true;  // Yes, the default button

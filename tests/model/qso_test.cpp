@@ -30,7 +30,7 @@ TEST_F(QsoTest, ClockTurnsLocalTimeAndOffsetIntoUt) {
   } cases[] = {
       {"4", 10, 5, "0605"},  {"4", 3, 7, "2307"},  {"-3", 22, 15, "0115"}, {"", 10, 5, "1005"},
       {"4", 14, 7, "1007"},  {"4", 0, 0, "2000"},  {"0", 23, 59, "2359"},  {"-1", 23, 30, "0030"},
-      {"12", 6, 45, "1845"}, {"$A", 16, 0, "0600"},
+      {"12", 6, 45, "1845"}, {"$A", 16, 0, "0600"}, {"24", 10, 5, "1005"}, {"-24", 23, 59, "2359"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset + " at " + std::to_string(c.hour) + ":" + std::to_string(c.minute));
@@ -72,6 +72,20 @@ TEST_F(QsoTest, OffsetThatIsNoWholeNumberKeepsTheLastGoodOneSilently) {
     EXPECT_EQ(f2().Edit3.text(), "0116") << bad;
   }
   EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(QsoTest, OffsetBeyondADayIsTreatedLikeNoWholeNumber) {
+  generate();
+  clock.time.minute = 20;
+  for (std::string bad : {"-2147483648", "2147483647", "25", "-25", "$7FFFFFFF", "99999999999"}) {
+    f2().Edit1.setText(bad);
+    tick();
+    EXPECT_EQ(f2().Edit3.text(), "0620") << bad;
+  }
+  // The UT box still holds a whole number for the tour label.
+  type("q1bcd\r");
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Band?"});
+  EXPECT_EQ(focused(), &f2().Edit4);
 }
 
 TEST_F(QsoTest, ActivationFillsUtAtOnceDateAndFocusesCall) {
@@ -308,6 +322,49 @@ TEST_F(QsoTest, FailedWriteOrFlushLeavesTheReportAsItWasAndTheContactReady) {
     EXPECT_EQ(report().size(), 273u);
     EXPECT_EQ(f2().Edit9.text(), "002");
   }
+}
+
+TEST_F(QsoTest, ContactOnDiskCountsAsRecordedWhateverFailsAfterIt) {
+  const std::string first = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ";
+  struct Case {
+    tk::FileSystem::Op op;
+    int err;
+    std::string part, message;
+  } cases[] = {
+      {tk::FileSystem::Op::Close, EIO, ".cbr", "I/O error 5."},
+      // The journal read when the focus comes back into Call.
+      {tk::FileSystem::Op::Read, EACCES, "AGN_QSO", "File access denied."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    regenerate();
+    type("q1bcd\r599\r5\rxyz\r599\r");
+    files.failOn(c.op, c.err, c.part);
+    press(Enter);
+    EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Band?", c.message}));
+    EXPECT_EQ(report(), kExampleHeader + "\r" + first);
+    EXPECT_EQ(f2().Edit9.text(), "002");
+    EXPECT_EQ(f2().Edit10.text(), "BCD");
+    EXPECT_EQ(f2().Call.text(), "");
+    EXPECT_EQ(f2().Edit11.text(), "");
+    EXPECT_FALSE(f2().Button1.visible());
+    EXPECT_EQ(focused(), &f2().Call);
+    // Pressed again, the button records nothing more.
+    app().click(f2().Button1);
+    contact("q1bce");
+    EXPECT_EQ(report(),
+              kExampleHeader + "\r" + first + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q1BCE         599 005 XYZ");
+  }
+}
+
+TEST_F(QsoTest, PastedControlCharactersNeverSplitTheLineOrTheJournalRecord) {
+  generate();
+  const std::string pasted("q1\r\nbc\td\x01" "e\0f", 12);
+  f2().Call.takeScreenEdit(pasted, static_cast<int>(pasted.size()), 0);
+  EXPECT_EQ(f2().Call.text(), "q1  bc d ef");
+  contact("");
+  EXPECT_EQ(report(), kExampleHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1  BC D EF     599 005 XYZ");
+  EXPECT_EQ(readFile(logFolder("Q3AAA") + "/AGN_QSO.txt"), "\rQ1  BC D EF14Tur1 0612 001");
 }
 
 TEST_F(QsoTest, NoBandAtCompositionIsAListIndexError) {
