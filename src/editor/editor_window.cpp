@@ -23,7 +23,33 @@ tk::Text crlfLines(std::string_view text) {
   return r;
 }
 
+namespace {
+
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+tk::Error cannotOpen(const tk::Path& path, const tk::IoError& e) {
+  return tk::Error("Cannot open file \"" + path.text() + "\". " + tk::systemErrorText(e.err()));
+}
+
+tk::Error cannotCreate(const tk::Path& path, const tk::IoError& e) {
+  return tk::Error("Cannot create file \"" + path.text() + "\". " + tk::systemErrorText(e.err()));
+}
+
+tk::Error cannotSave(const tk::Path& path, const std::string& why) {
+  return tk::Error("Cannot save file \"" + path.text() + "\". " + why);
+}
+
+}  // namespace
+
 tk::Text withEndOfLog(const tk::Text& text) {
+  // A finish whose save failed has added the line already.
+  constexpr std::string_view kEnd = "END-OF-LOG:";
+  std::string_view body = text;
+  while (!body.empty() && isLineBreak(body.back())) body.remove_suffix(1);
+  if (body.ends_with(kEnd)) {
+    body.remove_suffix(kEnd.size());
+    if (body.empty() || isLineBreak(body.back())) return text;
+  }
   if (text.empty() || text.back() == '\n' || text.back() == '\r') return text + "END-OF-LOG:\r\n";
   return text + "\r\nEND-OF-LOG:";
 }
@@ -74,19 +100,47 @@ void TForm3::FormActivate() {
   try {
     bytes = app().files().readAll(path);
   } catch (const tk::IoError& e) {
-    throw tk::Error("Cannot open file \"" + path.text() + "\". " + tk::systemErrorText(e.err()));
+    throw cannotOpen(path, e);
   }
   // Every byte, NULs included: what follows a NUL must survive the next save.
   Memo1.setText(crlfLines(bytes));
+  shownPath_ = path;
+  shown_ = std::move(bytes);
+}
+
+void TForm3::checkShown(const tk::Path& path) {
+  // Only a load of this report makes the memo its text: "Memo1", or the text
+  // of another log, must never replace it.
+  if (!shown_ || shownPath_ != path) throw cannotSave(path, "The editor has not loaded it");
+  std::string bytes;
+  try {
+    bytes = app().files().readAll(path);
+  } catch (const tk::IoError& e) {
+    // What cannot be read cannot be compared.
+    throw cannotOpen(path, e);
+  }
+  if (bytes == *shown_) return;
+  if (!bytes.starts_with(*shown_))
+    throw cannotSave(path, "It was changed since it was loaded. Open the editor again to load it");
+  // Contacts recorded since the load: shown at the end of the operator's
+  // text, for a save that keeps them.
+  Memo1.appendText(std::string_view(crlfLines(bytes)).substr(crlfLines(*shown_).size()));
+  shown_ = std::move(bytes);
+  throw cannotSave(path, "Contacts were recorded since it was loaded; they are now at the end of the text. "
+                         "Check it and save again");
 }
 
 void TForm3::save(const tk::Text& text) {
   tk::FileSystem& fs = app().files();
   tk::Path path = program_.Form1.reportPath();
+  checkShown(path);
   // Written beside the report and renamed over it: a full disk can never
   // leave a report cut short.
   tk::Path temp = path + ".saving";
   try {
+    fs.requireWritable(path);
+    // One left by a crash may be read-only.
+    fs.remove(temp);
     tk::File file = fs.create(temp);
     try {
       file.write(text);
@@ -98,16 +152,25 @@ void TForm3::save(const tk::Text& text) {
     fs.rename(temp, path);
   } catch (const tk::IoError& e) {
     fs.remove(temp);
-    throw tk::Error("Cannot create file \"" + path.text() + "\". " + tk::systemErrorText(e.err()));
+    throw cannotCreate(path, e);
   } catch (...) {
     fs.remove(temp);
     throw;
+  }
+  shown_ = text;
+  // The rename reaches the disk only with the folder.
+  try {
+    fs.syncFolder(path.folder());
+  } catch (const tk::IoError& e) {
+    throw cannotCreate(path, e);
   }
 }
 
 void TForm3::Button1Click() { save(Memo1.text()); }
 
 void TForm3::Button2Click() {
+  // Contacts recorded meanwhile go before the end line.
+  checkShown(program_.Form1.reportPath());
   Memo1.setText(withEndOfLog(Memo1.text()));
   save(Memo1.text());
   adif::exportBesideReport(program_, Memo1.text());

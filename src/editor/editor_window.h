@@ -1,5 +1,9 @@
 #pragma once
 // The report editor: shows, corrects, saves and finishes the report file.
+#include <optional>
+#include <string>
+
+#include "toolkit/files.h"
 #include "toolkit/form.h"
 
 // Every line break (CR LF, lone CR, lone LF) as CR LF.
@@ -28,6 +32,12 @@ class TForm3 : public tk::Form {
  private:
   // Replaces the report with `text`; a failed save leaves the old report whole.
   void save(const tk::Text& text);
+  // Refuses a save unless the report still holds what the editor loaded or
+  // last saved; contacts appended since are added to the memo.
+  void checkShown(const tk::Path& path);
 
   Program& program_;
+  // The report's bytes as last loaded or saved, and its path.
+  std::optional<std::string> shown_;
+  tk::Path shownPath_;
 };

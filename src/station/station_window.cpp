@@ -191,6 +191,9 @@ void TForm1::createLog(const tk::Path& folder) {
   report.write(reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text()));
   report.sync();
   report.close();
+  // The new entries reach the disk with their folders.
+  fs.syncFolder(logFolder_);
+  fs.syncFolder(logFolder_.folder());
   program_.Form2.setFocus();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <filesystem>
 
 #include "harness.h"
 
@@ -23,7 +25,12 @@ class EditorTest : public ProgramTest {
     press(Enter);
   }
   void openEditor() { app().click(f2().Button2); }
+  // "Save new  text" or "Сохранить отчёт и выйти".
+  tk::Button& saveButton(bool andExit) { return andExit ? f3().Button2 : f3().Button1; }
+  std::string cannotSave(const std::string& why) { return "Cannot save file \"" + reportPath() + "\". " + why; }
 };
+
+const bool kSaveAndExit[] = {false, true};
 
 TEST_F(EditorTest, LoneCrCrLfAndMixedFilesLoadAsTheSameLines) {
   generate();
@@ -157,10 +164,164 @@ TEST_F(EditorTest, TextAfterANulByteSurvivesASave) {
   EXPECT_EQ(report(), crlf(withNul));
 }
 
+TEST_F(EditorTest, TextThatWasNeverLoadedNeverReplacesTheReport) {
+  for (bool andExit : kSaveAndExit) {
+    SCOPED_TRACE(andExit ? "save and exit" : "save");
+    regenerate();
+    firstContact();
+    const std::string before = report();
+    // The report cannot be read for a moment when the editor is first shown.
+    files.failOn(tk::FileSystem::Op::Read, EACCES, ".cbr");
+    openEditor();
+    ASSERT_EQ(f3().Memo1.text(), "Memo1");
+    app().click(saveButton(andExit));
+    EXPECT_EQ(report(), before);
+    EXPECT_EQ(dialogs.last(), cannotSave("The editor has not loaded it."));
+    EXPECT_EQ(f3().Memo1.text(), "Memo1");
+    EXPECT_FALSE(app().terminated());
+  }
+}
+
+TEST_F(EditorTest, ContactRecordedWhileTheEditorWasOpenIsAddedToTheTextBeforeAnySave) {
+  const std::string edited = crlf(kExampleHeader) + "\r\nSOAPBOX: kept";
+  for (bool andExit : kSaveAndExit) {
+    SCOPED_TRACE(andExit ? "save and exit" : "save");
+    regenerate();
+    openEditor();
+    f3().Memo1.setText(edited);
+    app().activateByUser(f2());
+    firstContact();
+    // Back to the editor with a click that the platform reports as no
+    // activation: the memo was not loaded again.
+    app().click(saveButton(andExit));
+    EXPECT_EQ(report(), kExampleHeader + "\r" + kFirstQso);
+    EXPECT_EQ(dialogs.last(),
+              cannotSave("Contacts were recorded since it was loaded; they are now at the end of the text. "
+                         "Check it and save again."));
+    EXPECT_EQ(f3().Memo1.text(), edited + "\r\n" + kFirstQso);
+    EXPECT_FALSE(app().terminated());
+    app().click(saveButton(andExit));
+    EXPECT_EQ(report(), edited + "\r\n" + kFirstQso + (andExit ? "\r\nEND-OF-LOG:" : ""));
+    EXPECT_EQ(app().terminated(), andExit);
+  }
+}
+
+TEST_F(EditorTest, ReportRewrittenFromOutsideIsNeverSavedOver) {
+  generate();
+  openEditor();
+  writeFile(reportPath(), "QSO: written by another program");
+  app().click(f3().Button1);
+  EXPECT_EQ(report(), "QSO: written by another program");
+  EXPECT_EQ(dialogs.last(), cannotSave("It was changed since it was loaded. Open the editor again to load it."));
+  EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader));
+  // Loaded again, it can be saved.
+  app().click(f3().Button3);
+  openEditor();
+  app().click(f3().Button1);
+  EXPECT_EQ(report(), "QSO: written by another program");
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(EditorTest, LaterFailedLoadKeepsTheTextOfTheEarlierOneSavable) {
+  generate();
+  openEditor();
+  f3().Memo1.setText(crlf(kExampleHeader) + "\r\nSOAPBOX: kept");
+  app().click(f3().Button3);
+  files.failOn(tk::FileSystem::Op::Read, EMFILE, ".cbr");
+  openEditor();
+  EXPECT_EQ(dialogs.last(), "Cannot open file \"" + reportPath() + "\". Too many open files.");
+  app().click(f3().Button1);
+  EXPECT_EQ(report(), crlf(kExampleHeader) + "\r\nSOAPBOX: kept");
+}
+
+TEST_F(EditorTest, SaveAndExitAgainAfterAFailedSaveEndsTheLogOnce) {
+  struct Case {
+    tk::FileSystem::Op op;
+    int err;
+    std::string message;
+  } cases[] = {
+      {tk::FileSystem::Op::Write, ENOSPC, "Stream write error."},
+      // The new report is in place but the folder entry may not be on disk.
+      {tk::FileSystem::Op::SyncFolder, EIO, "Cannot create file \"%s\". Input/output error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    regenerate();
+    firstContact();
+    openEditor();
+    files.failOn(c.op, c.err);
+    app().click(f3().Button2);
+    std::string message = c.message;
+    if (auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, reportPath());
+    EXPECT_EQ(dialogs.last(), message);
+    EXPECT_FALSE(app().terminated());
+    app().click(f3().Button2);
+    EXPECT_EQ(report(), crlf(kExampleHeader + "\r" + kFirstQso + "\rEND-OF-LOG:"));
+    EXPECT_TRUE(app().terminated());
+  }
+}
+
+TEST_F(EditorTest, ReadOnlyReportIsRefusedLikeAFailedCreate) {
+  namespace fs = std::filesystem;
+  for (bool andExit : kSaveAndExit) {
+    SCOPED_TRACE(andExit ? "save and exit" : "save");
+    regenerate();
+    firstContact();
+    const std::string before = report();
+    openEditor();
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(reportPath(), readOnly);
+    app().click(saveButton(andExit));
+    EXPECT_EQ(dialogs.last(), "Cannot create file \"" + reportPath() + "\". Permission denied.");
+    EXPECT_EQ(report(), before);
+    EXPECT_EQ(fs::status(reportPath()).permissions(), readOnly);
+    EXPECT_FALSE(app().terminated());
+    EXPECT_FALSE(fs::exists(reportPath() + ".saving"));
+  }
+}
+
+TEST_F(EditorTest, SaveReplacesAStaleTemporaryFileAndSyncsTheFolderAfterTheRename) {
+  generate();
+  openEditor();
+  // Left by a crash in the middle of an earlier save, and read-only.
+  const std::string temp = reportPath() + ".saving";
+  writeFile(temp, "half a report");
+  std::filesystem::permissions(temp, std::filesystem::perms::owner_read);
+  files.seen.clear();
+  app().click(f3().Button1);
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text;
+  EXPECT_EQ(report(), crlf(kExampleHeader));
+  EXPECT_FALSE(std::filesystem::exists(temp));
+  auto at = [&](tk::FileSystem::Op op, const std::string& path) {
+    return std::find(files.seen.begin(), files.seen.end(), std::pair{op, path}) - files.seen.begin();
+  };
+  auto renamed = at(tk::FileSystem::Op::Rename, reportPath());
+  ASSERT_LT(renamed, std::ssize(files.seen));
+  EXPECT_GT(at(tk::FileSystem::Op::SyncFolder, logFolder("Q3AAA")), renamed);
+  EXPECT_LT(at(tk::FileSystem::Op::SyncFolder, logFolder("Q3AAA")), std::ssize(files.seen));
+}
+
 TEST(EditorText, LineBreaksBecomeCrLf) {
   EXPECT_EQ(crlfLines("a\rb\nc\r\nd\n\re\r"), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
   EXPECT_EQ(crlfLines(""), "");
   EXPECT_EQ(withEndOfLog("x\r\n"), "x\r\nEND-OF-LOG:\r\n");
+}
+
+TEST(EditorText, EndOfLogIsAddedOnlyWhenTheTextDoesNotEndWithIt) {
+  struct Case {
+    std::string text, ended;
+  } cases[] = {
+      {"QSO: a\r\nEND-OF-LOG:", "QSO: a\r\nEND-OF-LOG:"},
+      {"QSO: a\r\nEND-OF-LOG:\r\n", "QSO: a\r\nEND-OF-LOG:\r\n"},
+      {"END-OF-LOG:\r\n", "END-OF-LOG:\r\n"},
+      {"END-OF-LOG:", "END-OF-LOG:"},
+      {"QSO: a\r\nEND-OF-LOG:\r\n\r\n", "QSO: a\r\nEND-OF-LOG:\r\n\r\n"},
+      // Not a line of its own, or something follows it on its line.
+      {"QSO: aEND-OF-LOG:", "QSO: aEND-OF-LOG:\r\nEND-OF-LOG:"},
+      {"END-OF-LOG: x", "END-OF-LOG: x\r\nEND-OF-LOG:"},
+      {"END-OF-LOG:\r\nQSO: a", "END-OF-LOG:\r\nQSO: a\r\nEND-OF-LOG:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withEndOfLog(c.text), c.ended) << c.text;
 }
 
 }  // namespace

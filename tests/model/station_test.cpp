@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "harness.h"
@@ -145,6 +146,44 @@ TEST_F(StationTest, FailedHeaderWriteKeepsWhatWasCreatedBefore) {
   EXPECT_TRUE(std::filesystem::exists(folder + "/Q3AAA.cbr"));
   EXPECT_TRUE(f2().visible());
   EXPECT_FALSE(f1().visible());
+}
+
+TEST_F(StationTest, FoldersAreSyncedAfterTheLogFilesAreCreated) {
+  start();
+  app().click(f1().Button1);
+  const std::string folder = logFolder("Q3AAA");
+  auto at = [&](tk::FileSystem::Op op, const std::string& path) {
+    return std::find(files.seen.begin(), files.seen.end(), std::pair{op, path}) - files.seen.begin();
+  };
+  auto created = std::max(at(tk::FileSystem::Op::Create, folder + "/Q3AAA.cbr"),
+                          at(tk::FileSystem::Op::Create, folder + "/AGN_QSO.txt"));
+  ASSERT_LT(created, std::ssize(files.seen));
+  // The log folder holds the files' entries, its parent the log folder's.
+  for (const std::string& synced : {folder, dir}) {
+    auto sync = at(tk::FileSystem::Op::SyncFolder, synced);
+    EXPECT_LT(sync, std::ssize(files.seen)) << synced;
+    EXPECT_GT(sync, created) << synced;
+  }
+}
+
+TEST_F(StationTest, FailedFolderSyncIsReportedAndTheLogIsThere) {
+  files.failOn(tk::FileSystem::Op::SyncFolder, EIO);
+  start();
+  app().click(f1().Button1);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"I/O error 5."});
+  EXPECT_EQ(report(), kExampleHeader);
+  EXPECT_TRUE(std::filesystem::exists(logFolder("Q3AAA") + "/AGN_QSO.txt"));
+  EXPECT_TRUE(f2().visible());
+}
+
+TEST_F(StationTest, PastedNulAndControlCharactersNeverReachTheLogPaths) {
+  start();
+  const std::string pasted("q3\0a\taa", 7);
+  f1().Edit1.takeScreenEdit(pasted, 7, 0);
+  app().click(f1().Button1);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(f1().Edit6.text(), logFolder("Q3A AA"));
+  EXPECT_TRUE(readFile(logFolder("Q3A AA") + "/Q3A AA.cbr").starts_with("START-OF-LOG: 2.0\rCONTEST:  KORVANE."));
 }
 
 TEST_F(StationTest, EnterChainFollowsTheStationData) {
