@@ -26,11 +26,15 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
     return std::nullopt;
   }
   OpenLog log{folder, 0, 0, {}};
+  // A recorded line that no longer reads as a contact (an empty field shifts
+  // its words) still took a number: the next one comes after every line.
+  int recorded = 0;
   // CR, LF and CR LF all end a line, as the editor reads the report.
   for (size_t start = 0; start <= report.size();) {
     size_t end = std::min(report.find_first_of("\r\n", start), report.size());
     std::string_view line = std::string_view(report).substr(start, end - start);
     if (tk::trim(line).starts_with(kEndOfLog)) return std::nullopt;
+    if (line.starts_with("QSO:")) ++recorded;
     // Lines edited by hand so that they no longer read as contacts do not count.
     if (std::optional<qso::LoggedContact> contact = qso::parseLine(line)) {
       int sent = 0;
@@ -42,6 +46,7 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
     }
     start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
+  log.lastSent = std::max(log.lastSent, recorded);
   return log;
 }
 
@@ -58,7 +63,7 @@ std::optional<TForm1::OpenLog> TForm1::unfinishedLog(const tk::Path& base, const
 }
 
 tk::Text TForm1::continueQuestion(const OpenLog& log) {
-  if (log.contacts == 0)
+  if (log.lastSent == 0)
     return tk::fromUtf8("Continue today's log? No contact could be read from it; numbers start at 001.\r"
                         "Продолжить сегодняшний отчёт?");
   return tk::fromUtf8("Continue today's log? ") + std::to_string(log.contacts) + " contacts, last sent number " +

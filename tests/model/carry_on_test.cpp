@@ -78,6 +78,10 @@ TEST_F(CarryOnTest, WhatTheReportHoldsDecidesTheQuestionAndTheNextNumber) {
        "Continue today's log? 2 contacts, last sent number 1000", "1001", "XYZ1"},
       {"the header only", "", "Continue today's log? No contact could be read from it; numbers start at 001.",
        "001", "QRP"},
+      // Recorded without a sent RST: its words no longer read as a contact.
+      {"a contact that does not read back",
+       "\r" + qso::composeLine({"14000", "2012-03-04", "0612", "Q3AAA", "", "001", "QRP", "Q1BCD", "599", "005", "XYZ"}),
+       "Continue today's log? 0 contacts, last sent number 001", "002", "QRP"},
       {"finished", "\r" + line("001", "QRP", "Q1BCD") + "\r\nEND-OF-LOG:", "", "001", "QRP"},
   };
   for (const Case& c : cases) {
