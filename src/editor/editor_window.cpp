@@ -126,8 +126,9 @@ void TForm3::checkShown(const tk::Path& path) {
   // text, for a save that keeps them.
   Memo1.appendText(std::string_view(crlfLines(bytes)).substr(crlfLines(*shown_).size()));
   shown_ = std::move(bytes);
-  throw cannotSave(path, "Contacts were recorded since it was loaded; they are now at the end of the text. "
-                         "Check it and save again");
+  throw cannotSave(path,
+                   "Contacts were recorded since it was loaded; they are now at the end of the text. "
+                   "Check it and save again");
 }
 
 void TForm3::save(const tk::Text& text) {

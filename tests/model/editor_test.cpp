@@ -151,6 +151,10 @@ TEST_F(EditorTest, FailedSaveLeavesBothWindowsTheEndLineAndTheOldReport) {
     EXPECT_TRUE(f3().Memo1.text().ends_with("\r\nEND-OF-LOG:"));
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(logFolder("Q3AAA")), {}), 2);
+    // Once the disk is back, the finish ends the log once.
+    app().click(f3().Button2);
+    EXPECT_EQ(report(), crlf(kExampleHeader + "\r" + kFirstQso + "\rEND-OF-LOG:"));
+    EXPECT_TRUE(app().terminated());
   }
 }
 
@@ -234,31 +238,18 @@ TEST_F(EditorTest, LaterFailedLoadKeepsTheTextOfTheEarlierOneSavable) {
   EXPECT_EQ(report(), crlf(kExampleHeader) + "\r\nSOAPBOX: kept");
 }
 
-TEST_F(EditorTest, SaveAndExitAgainAfterAFailedSaveEndsTheLogOnce) {
-  struct Case {
-    tk::FileSystem::Op op;
-    int err;
-    std::string message;
-  } cases[] = {
-      {tk::FileSystem::Op::Write, ENOSPC, "Stream write error."},
-      // The new report is in place but the folder entry may not be on disk.
-      {tk::FileSystem::Op::SyncFolder, EIO, "Cannot create file \"%s\". Input/output error."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    regenerate();
-    firstContact();
-    openEditor();
-    files.failOn(c.op, c.err);
-    app().click(f3().Button2);
-    std::string message = c.message;
-    if (auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, reportPath());
-    EXPECT_EQ(dialogs.last(), message);
-    EXPECT_FALSE(app().terminated());
-    app().click(f3().Button2);
-    EXPECT_EQ(report(), crlf(kExampleHeader + "\r" + kFirstQso + "\rEND-OF-LOG:"));
-    EXPECT_TRUE(app().terminated());
-  }
+TEST_F(EditorTest, FailedFolderSyncAfterTheRenameIsReportedAndTheFinishCanBeRetried) {
+  generate();
+  firstContact();
+  openEditor();
+  files.failOn(tk::FileSystem::Op::SyncFolder, EIO);
+  app().click(f3().Button2);
+  EXPECT_EQ(dialogs.last(), "Cannot create file \"" + reportPath() + "\". Input/output error.");
+  EXPECT_FALSE(app().terminated());
+  // The new report is in place, but its folder entry may not be on disk yet.
+  app().click(f3().Button2);
+  EXPECT_EQ(report(), crlf(kExampleHeader + "\r" + kFirstQso + "\rEND-OF-LOG:"));
+  EXPECT_TRUE(app().terminated());
 }
 
 TEST_F(EditorTest, ReadOnlyReportIsRefusedLikeAFailedCreate) {

@@ -352,8 +352,8 @@ TEST_F(QsoTest, ContactOnDiskCountsAsRecordedWhateverFailsAfterIt) {
     // Pressed again, the button records nothing more.
     app().click(f2().Button1);
     contact("q1bce");
-    EXPECT_EQ(report(),
-              kExampleHeader + "\r" + first + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q1BCE         599 005 XYZ");
+    EXPECT_EQ(report(), kExampleHeader + "\r" + first +
+                            "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q1BCE         599 005 XYZ");
   }
 }
 
@@ -363,7 +363,8 @@ TEST_F(QsoTest, PastedControlCharactersNeverSplitTheLineOrTheJournalRecord) {
   f2().Call.takeScreenEdit(pasted, static_cast<int>(pasted.size()), 0);
   EXPECT_EQ(f2().Call.text(), "q1  bc d ef");
   contact("");
-  EXPECT_EQ(report(), kExampleHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1  BC D EF     599 005 XYZ");
+  EXPECT_EQ(report(),
+            kExampleHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1  BC D EF     599 005 XYZ");
   EXPECT_EQ(readFile(logFolder("Q3AAA") + "/AGN_QSO.txt"), "\rQ1  BC D EF14Tur1 0612 001");
 }
 

@@ -1,0 +1,527 @@
+// Random-event driver of the whole model: an operator who presses anything in
+// any window, a clock that runs on, a disk that fails, and a program that is
+// killed and started again on the same folder. After every event the log
+// files are checked (see oracle.h).
+//
+//   ravnik_fuzz [--seed N] [--events N] [--trace]
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/program.h"
+#include "editor/editor_window.h"
+#include "fakes.h"
+#include "oracle.h"
+#include "qso/qso_window.h"
+#include "station/station_window.h"
+#include "toolkit/keys.h"
+#include "tour/tour_window.h"
+
+namespace fuzz {
+
+using testing_support::FakeClock;
+using testing_support::FakePlatform;
+using testing_support::FaultyFiles;
+using Op = tk::FileSystem::Op;
+
+// The process dies here: like Violation, no handler catches it.
+struct Killed {};
+
+// Failing file system that also lets the driver see each operation first.
+class Files : public FaultyFiles {
+ public:
+  std::function<void(Op, const tk::Text&)> onOperation;
+
+ protected:
+  int fault(Op op, const tk::Text& path) override {
+    if (onOperation) onOperation(op, path);
+    return FaultyFiles::fault(op, path);
+  }
+};
+
+// Message boxes that run the driver's code while they are open.
+class Dialogs : public tk::Dialogs {
+ public:
+  std::function<void()> whileOpen;
+  std::function<bool()> answer;
+  long shown = 0;
+  void show(const tk::Text&, tk::MsgKind, const tk::Text&) override {
+    ++shown;
+    if (whileOpen) whileOpen();
+  }
+  bool ask(const tk::Text&, const tk::Text&) override {
+    ++shown;
+    if (whileOpen) whileOpen();
+    return answer();
+  }
+};
+
+class Driver {
+ public:
+  Driver(unsigned long long seed, bool trace)
+      : rng_(seed), trace_(trace), dir_(testing_support::makeTempDir()), platform_(dir_) {
+    files_.onOperation = [this](Op op, const tk::Text& path) { onOperation(op, path); };
+    dialogs_.whileOpen = [this] { whileBoxOpen(); };
+    // Mostly Yes, the default button: carry on with today's log.
+    dialogs_.answer = [this] { return chance(0.8); };
+    setClock();
+    testing_support::writeFile(dir_ + "/calls.txt", "Q1BCD\nQQ1BC\nR1AA\nQ2XYZ\n");
+  }
+  ~Driver() {
+    program_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void run(long events) {
+    for (event_ = 0; event_ < events; ++event_) {
+      if (!program_ || program_->app.terminated()) restart();
+      try {
+        step();
+        follow();
+        oracle_.checkFiles();
+        if (program_) oracle_.checkWindow(program_->QsoCounter, f2().Edit9.text());
+      } catch (const Killed&) {
+        note("killed");
+        follow();
+        oracle_.checkFiles();
+        program_.reset();
+      }
+    }
+    std::printf("%ld events, %ld runs, %ld contacts, %ld message boxes, %ld kills\n", events, runs_,
+                contacts_ + static_cast<long>(oracle_.contactsOfTheRun()), dialogs_.shown, kills_);
+  }
+
+  const std::deque<std::string>& lastEvents() const { return trail_; }
+  // The report as the last check saw it, one line a line.
+  std::string report() const {
+    std::string r = oracle_.report().bytes;
+    for (char& c : r)
+      if (c == '\r') c = '\n';
+    return r;
+  }
+  long event() const { return event_; }
+
+ private:
+  // ---- Randomness.
+  bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  template <class T>
+  T& pickOf(const std::vector<T*>& v) {
+    return *v[static_cast<size_t>(pick(static_cast<int>(v.size())))];
+  }
+
+  char randomKey() {
+    static const std::string others = "-/$?.+*";
+    switch (pick(10)) {
+      case 0:
+      case 1:
+      case 2:
+        return static_cast<char>((chance(0.5) ? 'a' : 'A') + pick(26));
+      case 3:
+        return static_cast<char>('0' + pick(10));
+      case 4:
+        return tk::kEnter;
+      case 5:
+        return tk::kSpace;
+      case 6:
+        return tk::kBackspace;
+      case 7:
+        return static_cast<char>(0xC0 + pick(64));  // Cyrillic
+      default:
+        return others[static_cast<size_t>(pick(static_cast<int>(others.size())))];
+    }
+  }
+
+  std::string randomPaste() {
+    static const std::string controls("\r\n\t\x01\x7f\0", 6);
+    std::string s;
+    for (int n = pick(12); n > 0; --n) {
+      char c = randomKey();
+      if (c == tk::kEnter || c == tk::kBackspace || chance(0.2)) c = controls[static_cast<size_t>(pick(6))];
+      s += c;
+    }
+    return s;
+  }
+
+  // ---- The program.
+  tk::Application& app() { return program_->app; }
+  TForm1& f1() { return program_->Form1; }
+  TForm2& f2() { return program_->Form2; }
+  TForm3& f3() { return program_->Form3; }
+
+  void note(const std::string& what) {
+    if (trace_) std::printf("%ld %s\n", event_, what.c_str());
+    trail_.push_back(std::to_string(event_) + " " + what);
+    if (trail_.size() > 40) trail_.pop_front();
+  }
+
+  void restart() {
+    if (program_) note("restart");
+    program_.reset();
+    // The log of the run before, unless the last run carried on with it, is
+    // never touched by a later run (a folder whose files were never made is
+    // free for it).
+    if (previous_.following()) {
+      for (auto [path, before] : {std::pair{previous_.reportPath(), previous_.report()},
+                                  std::pair{previous_.journalPath(), previous_.journal()}})
+        if (before.exists && look(path).bytes != before.bytes)
+          throw Violation{"a later run changed the log of an earlier one: " + path.text()};
+      if (previous_.reportPath().folder() != oracle_.reportPath().folder())
+        std::filesystem::remove_all(previous_.reportPath().folder().native());
+      previous_ = LogOracle();
+    }
+    contacts_ += static_cast<long>(oracle_.contactsOfTheRun());
+    if (oracle_.following()) {
+      ::chmod(oracle_.reportPath().native().c_str(), 0644);
+      previous_ = oracle_;
+    }
+    oracle_ = LogOracle();
+    files_.faults.clear();
+    killIn_ = 0;
+    program_ = std::make_unique<Program>(tk::Services{dialogs_, clock_, files_, platform_});
+    // A short callsign list: the system's is large and tells nothing about the log.
+    program_->Form4.callListPath = tk::Path::native(dir_ + "/calls.txt");
+    ++runs_;
+  }
+
+  // The log files are known once "Generate " has stored the folder.
+  void follow() {
+    if (!program_ || oracle_.following() || f1().Edit6.text().empty()) return;
+    if (previous_.reportPath() == f1().reportPath()) {
+      oracle_ = std::exchange(previous_, LogOracle());
+      note("carrying on");
+    }
+    oracle_.follow(f1().reportPath(), f1().journalPath(), program_->QsoCounter);
+  }
+
+  void onOperation(Op op, const tk::Text& path) {
+    if (killIn_ > 0 && --killIn_ == 0) {
+      ++kills_;
+      throw Killed{};
+    }
+    if (op == Op::Write && program_ && oracle_.following() && path == oracle_.reportPath().text())
+      oracle_.aboutToAppend(f2().Edit11.text(), f2().Edit9.text());
+  }
+
+  // A message box is open: the clock ticks on, the process may die.
+  void whileBoxOpen() {
+    if (!program_ || boxDepth_ > 2) return;
+    ++boxDepth_;
+    oracle_.checkFiles();
+    for (int n = chance(0.3) ? 1 + pick(3) : 0; n > 0; --n) {
+      tick();
+      oracle_.checkFiles();
+    }
+    --boxDepth_;
+    if (chance(0.005)) {
+      ++kills_;
+      throw Killed{};
+    }
+  }
+
+  // ---- The clock: local time from a moving count of seconds.
+  void setClock() {
+    std::tm tm{};
+    time_t t = static_cast<time_t>(seconds_);
+    gmtime_r(&t, &tm);
+    clock_.time = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+  void tick() {
+    seconds_ += chance(0.01) ? pick(24 * 3600) : pick(90);
+    setClock();
+    app().tick(f2().Timer1);
+  }
+
+  // ---- What the operator can reach: visible controls of visible forms.
+  std::vector<tk::Form*> visibleForms() {
+    std::vector<tk::Form*> v;
+    for (tk::Form* f : app().forms())
+      if (f->visible()) v.push_back(f);
+    return v;
+  }
+  template <class C>
+  std::vector<C*> visible(tk::Kind kind) {
+    std::vector<C*> v;
+    for (tk::Form* f : visibleForms())
+      for (auto& c : f->controls())
+        if (c->visible() && c->kind() == kind) v.push_back(static_cast<C*>(c.get()));
+    return v;
+  }
+  std::vector<tk::Control*> focusable() {
+    std::vector<tk::Control*> v;
+    for (tk::Form* f : visibleForms())
+      for (auto& c : f->controls())
+        if (c->visible() && c->kind() != tk::Kind::Label && c->kind() != tk::Kind::Image) v.push_back(c.get());
+    return v;
+  }
+
+  // ---- Events.
+  void step() {
+    if (!pending_.empty() && chance(0.9)) {
+      char key = pending_.front();
+      pending_.pop_front();
+      return press(key);
+    }
+    int r = pick(1000);
+    if (r < 220) return press(randomKey());
+    if (r < 300) return startContact();
+    if (r < 350) return paste();
+    if (r < 390) return screenEdit();
+    if (r < 420) {
+      note("tab");
+      return app().tab(chance(0.3));
+    }
+    if (r < 490) return focus();
+    if (r < 610) return click();
+    if (r < 660) return formEvent("activate", &tk::Application::activateByUser);
+    if (r < 680) return selectBand();
+    if (r < 820) {
+      note("tick");
+      return tick();
+    }
+    if (r < 850) return injectFault();
+    if (r < 860) {
+      note("faults cleared");
+      return files_.faults.clear();
+    }
+    if (r < 866) return toggleReadOnly();
+    if (r < 872) {
+      killIn_ = 1 + pick(12);
+      return note("kill armed " + std::to_string(killIn_));
+    }
+    if (r < 875) return restart();
+    if (r < 877) return formEvent("close", &tk::Application::closeRequest);
+    return memoEdit();
+  }
+
+  void press(char key) {
+    tk::Control* c = app().focused();
+    if (!c) return;
+    // Keys in the memo go where they spare the recorded contacts.
+    if (c == &f3().Memo1) return memoKey(key);
+    note("key " + std::to_string(static_cast<unsigned char>(key)) + " in " + c->name());
+    app().keyPress(*c, key);
+  }
+
+  // An operator typing a contact from Call to the record button.
+  void startContact() {
+    static const std::vector<std::string> calls = {
+        "q1bcd", "Q1BC", "qq1bc", "q2xyz", "q1bcd/p", "r1aa", "\xD0\xC0\xC1\x31", "", "q1bcd "};
+    static const std::vector<std::string> numbers = {"5", "42", "123", "1234", ""};
+    std::string keys = calls[static_cast<size_t>(pick(static_cast<int>(calls.size())))] + "\r599\r" +
+                       numbers[static_cast<size_t>(pick(static_cast<int>(numbers.size())))] + "\rxyz\r599\r\r";
+    note("contact " + keys);
+    for (char k : keys) pending_.push_back(chance(0.05) ? randomKey() : k);
+  }
+
+  void paste() {
+    tk::Control* c = app().focused();
+    if (!c || (c->kind() != tk::Kind::Edit && c->kind() != tk::Kind::Memo)) return;
+    auto& box = static_cast<tk::Edit&>(*c);
+    if (box.readOnly()) return;
+    if (c == &f3().Memo1) return memoPaste();
+    std::string text = box.text(), pasted = randomPaste();
+    auto start = static_cast<size_t>(box.selStart());
+    text.replace(start, static_cast<size_t>(box.selLength()), pasted);
+    note("paste into " + c->name());
+    box.takeScreenEdit(text, static_cast<int>(start + pasted.size()), 0);
+  }
+
+  // Caret moves, drag selections and Delete in a single-line box.
+  void screenEdit() {
+    tk::Control* c = app().focused();
+    if (!c || c->kind() != tk::Kind::Edit) return;
+    auto& box = static_cast<tk::Edit&>(*c);
+    std::string text = box.text();
+    int start = pick(static_cast<int>(text.size()) + 1);
+    int length = pick(static_cast<int>(text.size()) - start + 1);
+    if (!box.readOnly() && chance(0.4)) {
+      text.erase(static_cast<size_t>(start), static_cast<size_t>(std::max(length, 1)));
+      length = 0;
+    }
+    note("screen edit in " + c->name());
+    box.takeScreenEdit(text, start, length);
+  }
+
+  void focus() {
+    auto controls = focusable();
+    if (controls.empty()) return;
+    tk::Control& c = pickOf(controls);
+    bool byMouse = chance(0.7);
+    note("focus " + c.form().name() + "." + c.name() + (byMouse ? " by mouse" : ""));
+    app().focusByUser(c, byMouse);
+  }
+
+  void click() {
+    auto buttons = visible<tk::Button>(tk::Kind::Button);
+    if (buttons.empty()) return;
+    tk::Button& b = pickOf(buttons);
+    // Ending the program is rarer than the rest.
+    if ((&b == &f1().Button2 || &b == &f3().Button2) && chance(0.7)) return;
+    bool activation = chance(0.5);
+    note("click " + b.form().name() + "." + b.name() + (activation ? " with activation" : " only"));
+    if (activation) app().activateByUser(b.form());
+    app().click(b);
+  }
+
+  // The operator brings a window to the front, or asks to close it.
+  void formEvent(const std::string& what, void (tk::Application::*event)(tk::Form&)) {
+    auto forms = visibleForms();
+    if (forms.empty()) return;
+    tk::Form& f = pickOf(forms);
+    note(what + " " + f.name());
+    (app().*event)(f);
+  }
+
+  void selectBand() {
+    if (!f2().visible()) return;
+    int index = pick(3) - 1;
+    note("band " + std::to_string(index));
+    app().selectItem(f2().ListBox1, index);
+  }
+
+  void injectFault() {
+    static const Op ops[] = {Op::CreateFolder, Op::Create, Op::Append,   Op::Read,   Op::Write,
+                             Op::Sync,         Op::Close,  Op::ReadData, Op::Rename, Op::SyncFolder};
+    static const int errs[] = {ENOSPC, EIO, EACCES, ENOENT, EMFILE, EROFS};
+    static const char* parts[] = {".cbr", "AGN_QSO", ".saving", "", "_"};
+    Op op = ops[pick(static_cast<int>(std::size(ops)))];
+    int err = errs[pick(static_cast<int>(std::size(errs)))];
+    std::string part = parts[pick(static_cast<int>(std::size(parts)))];
+    int nth = 1 + pick(3);
+    note("fault " + std::to_string(static_cast<int>(op)) + " errno " + std::to_string(err) + " on '" + part + "'");
+    files_.failOn(op, err, part, nth);
+  }
+
+  void toggleReadOnly() {
+    if (!oracle_.following()) return;
+    struct stat st;
+    const std::string& path = oracle_.reportPath().native();
+    if (::stat(path.c_str(), &st) != 0) return;
+    note("report made " + std::string(st.st_mode & 0200 ? "read-only" : "writable"));
+    ::chmod(path.c_str(), st.st_mode & 0200 ? 0444 : 0644);
+  }
+
+  // ---- The memo: edits stay off the lines of recorded contacts, which only
+  // the operator's own choice may change.
+  struct Line {
+    size_t start, end;
+  };
+  std::vector<Line> freeLines() {
+    std::vector<Line> lines;
+    const std::string& text = f3().Memo1.text();
+    size_t start = 0;
+    for (;;) {
+      size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+      if (!oracle_.isRecorded(std::string_view(text).substr(start, end - start))) lines.push_back({start, end});
+      if (end == text.size()) break;
+      start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+  }
+  // Puts the focus into the memo by a click; false when it did not go there.
+  bool intoMemo() {
+    if (!f3().visible()) return false;
+    if (app().focused() != &f3().Memo1) app().focusByUser(f3().Memo1, true);
+    return program_ && app().focused() == &f3().Memo1;
+  }
+  void memoKey(char key) {
+    if (!intoMemo()) return;
+    auto lines = freeLines();
+    if (lines.empty()) return;
+    const Line& line = lines[static_cast<size_t>(pick(static_cast<int>(lines.size())))];
+    int start = static_cast<int>(line.start) + pick(static_cast<int>(line.end - line.start) + 1);
+    int length = pick(static_cast<int>(line.end) - start + 1);
+    if (key == tk::kBackspace && length == 0 && start == static_cast<int>(line.start)) return;
+    tk::Memo& memo = f3().Memo1;
+    memo.takeScreenEdit(memo.text(), start, length);
+    note("key " + std::to_string(static_cast<unsigned char>(key)) + " in the memo");
+    app().keyPress(memo, key);
+  }
+  void memoPaste() {
+    if (!intoMemo()) return;
+    auto lines = freeLines();
+    if (lines.empty()) return;
+    const Line& line = lines[static_cast<size_t>(pick(static_cast<int>(lines.size())))];
+    size_t at = line.start + static_cast<size_t>(pick(static_cast<int>(line.end - line.start) + 1));
+    // What the memo's own box makes of a paste.
+    std::string pasted = crlfLines(tk::cleanInserted(randomPaste(), true));
+    std::string text = f3().Memo1.text();
+    text.insert(at, pasted);
+    note("paste into the memo");
+    f3().Memo1.takeScreenEdit(text, static_cast<int>(at + pasted.size()), 0);
+  }
+  void memoEdit() {
+    if (!intoMemo()) return;
+    if (chance(0.5)) return chance(0.5) ? memoPaste() : memoKey(randomKey());
+    // A whole line the operator does not want.
+    auto lines = freeLines();
+    if (lines.empty()) return;
+    const Line& line = lines[static_cast<size_t>(pick(static_cast<int>(lines.size())))];
+    std::string text = f3().Memo1.text();
+    size_t end = text.compare(line.end, 2, "\r\n") == 0 ? line.end + 2 : line.end;
+    text.erase(line.start, end - line.start);
+    note("line deleted in the memo");
+    f3().Memo1.takeScreenEdit(text, static_cast<int>(line.start), 0);
+  }
+
+  std::mt19937_64 rng_;
+  bool trace_;
+  std::string dir_;
+  Dialogs dialogs_;
+  FakeClock clock_;
+  Files files_;
+  FakePlatform platform_;
+  std::unique_ptr<Program> program_;
+  LogOracle oracle_, previous_;
+  std::deque<char> pending_;
+  std::deque<std::string> trail_;
+  long long seconds_ = 1330855950;  // 2012-03-04 10:12:30
+  long event_ = 0, runs_ = 0, contacts_ = 0, kills_ = 0;
+  int killIn_ = 0;
+  int boxDepth_ = 0;
+};
+
+}  // namespace fuzz
+
+int main(int argc, char** argv) {
+  unsigned long long seed = 1;
+  long events = 20000;
+  bool trace = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--seed" && i + 1 < argc)
+      seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--events" && i + 1 < argc)
+      events = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--trace")
+      trace = true;
+    else {
+      std::fprintf(stderr, "usage: %s [--seed N] [--events N] [--trace]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::printf("seed %llu\n", seed);
+  fuzz::Driver driver(seed, trace);
+  try {
+    driver.run(events);
+  } catch (const fuzz::Violation& v) {
+    std::printf("report:\n%s\nlast events:\n", driver.report().c_str());
+    for (const std::string& e : driver.lastEvents()) std::printf("  %s\n", e.c_str());
+    std::printf("event %ld: %s\n", driver.event(), v.what.c_str());
+    return 1;
+  }
+  return 0;
+}

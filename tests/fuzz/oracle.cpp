@@ -1,0 +1,119 @@
+#include "oracle.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace fuzz {
+
+namespace {
+
+[[noreturn]] void broken(const std::string& what) { throw Violation{what}; }
+
+// The pieces of an appended tail: each begins with CR and holds no other
+// line break.
+std::vector<std::string_view> wholeLines(std::string_view tail, const char* file) {
+  std::vector<std::string_view> lines;
+  while (!tail.empty()) {
+    if (tail.front() != '\r') broken(std::string(file) + " grew by a piece that does not begin a line");
+    tail.remove_prefix(1);
+    size_t end = tail.find_first_of("\r\n");
+    if (end != std::string_view::npos && tail[end] == '\n') broken(std::string(file) + " grew by a line feed");
+    lines.push_back(tail.substr(0, end));
+    tail.remove_prefix(std::min(end, tail.size()));
+  }
+  return lines;
+}
+
+}  // namespace
+
+Seen look(const tk::Path& path) {
+  Seen s;
+  struct stat st;
+  if (::stat(path.native().c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  std::ifstream in(path.native(), std::ios::binary);
+  s.bytes.resize(static_cast<size_t>(st.st_size));
+  in.read(s.bytes.data(), st.st_size);
+  s.bytes.resize(static_cast<size_t>(in.gcount()));
+  return s;
+}
+
+void LogOracle::follow(tk::Path report, tk::Path journal, int qsoCounter) {
+  reportPath_ = std::move(report);
+  journalPath_ = std::move(journal);
+  counterBefore_ = qsoCounter;
+  recordedBefore_ = recorded_.size();
+}
+
+void LogOracle::aboutToAppend(const std::string& line, const std::string& serial) {
+  appending_.push_back({line, serial});
+}
+
+bool LogOracle::isRecorded(std::string_view line) const {
+  return std::find(recorded_.begin(), recorded_.end(), line) != recorded_.end();
+}
+
+void LogOracle::checkFiles() {
+  if (!following()) return;
+  checkReport();
+  checkJournal();
+  appending_.clear();
+  if (look(reportPath_ + ".saving").exists) broken("a temporary file was left beside the report");
+}
+
+void LogOracle::checkReport() {
+  Seen now = look(reportPath_);
+  if (now.sameAs(report_)) return;
+  if (report_.exists && !now.exists) broken("the report disappeared");
+  // A save replaces the file; between saves it only grows.
+  if (report_.exists && now.inode == report_.inode) {
+    if (!now.bytes.starts_with(report_.bytes)) broken("the report changed before its end without a save");
+    for (std::string_view line : wholeLines(std::string_view(now.bytes).substr(report_.bytes.size()), "the report")) {
+      auto it = std::find_if(appending_.begin(), appending_.end(), [&](const Append& a) { return a.line == line; });
+      if (it == appending_.end()) broken("the report grew by a line no recording wrote: " + std::string(line));
+      if (!serials_.insert(it->serial).second) broken("serial number " + it->serial + " was recorded twice");
+      if (line.find(" " + it->serial + " ") == std::string_view::npos)
+        broken("the line does not carry its serial number " + it->serial);
+      recorded_.emplace_back(line);
+    }
+  }
+  std::map<std::string_view, int> count;
+  std::string_view rest = now.bytes;
+  while (!rest.empty()) {
+    size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    if (end > 0) ++count[rest.substr(0, end)];
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  for (const std::string& line : recorded_)
+    if (count[line] != 1)
+      broken("a recorded contact is in the report " + std::to_string(count[line]) + " times: " + line);
+  report_ = std::move(now);
+}
+
+void LogOracle::checkJournal() {
+  Seen now = look(journalPath_);
+  if (now.sameAs(journal_)) return;
+  if (journal_.exists) {
+    if (!now.exists) broken("the journal disappeared");
+    if (now.inode != journal_.inode) broken("the journal was replaced");
+    if (!now.bytes.starts_with(journal_.bytes)) broken("the journal changed before its end");
+    for (std::string_view record : wholeLines(std::string_view(now.bytes).substr(journal_.bytes.size()), "the journal"))
+      if (std::count(record.begin(), record.end(), ' ') < 2) broken("a journal record was cut short");
+  }
+  journal_ = std::move(now);
+}
+
+void LogOracle::checkWindow(int qsoCounter, const std::string& nextSerial) const {
+  if (static_cast<size_t>(qsoCounter - counterBefore_) != contactsOfTheRun())
+    broken("the counter moved from " + std::to_string(counterBefore_) + " to " + std::to_string(qsoCounter) + " with " +
+           std::to_string(contactsOfTheRun()) + " contacts put on disk");
+  if (serials_.count(nextSerial)) broken("the next contact would go out with serial number " + nextSerial + " again");
+}
+
+}  // namespace fuzz

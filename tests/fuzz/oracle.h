@@ -1,0 +1,78 @@
+#pragma once
+// What the random-event driver checks after every event: nothing recorded is
+// ever lost, doubled or cut short.
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/path.h"
+
+namespace fuzz {
+
+// An invariant broke. Not a std::exception, so that no handler of the
+// program can catch it.
+struct Violation {
+  std::string what;
+};
+
+// A file as the last check saw it.
+struct Seen {
+  bool exists = false;
+  unsigned long long inode = 0;
+  long long size = -1, modified = 0;
+  std::string bytes;
+  bool sameAs(const Seen& o) const {
+    return exists == o.exists && inode == o.inode && size == o.size && modified == o.modified;
+  }
+};
+
+Seen look(const tk::Path& path);
+
+// The report and the journal of one run of the program.
+class LogOracle {
+ public:
+  // The log files of a run, once "Generate " has named them, and the serial
+  // number the run starts from. A run that carries on with the log of the
+  // run before follows that run's oracle.
+  void follow(tk::Path report, tk::Path journal, int qsoCounter);
+  bool following() const { return !reportPath_.empty(); }
+  const tk::Path& reportPath() const { return reportPath_; }
+  const tk::Path& journalPath() const { return journalPath_; }
+
+  // The record button is writing `line` while the window shows `serial`.
+  void aboutToAppend(const std::string& line, const std::string& serial);
+
+  // The files: the report grows only by whole lines between saves and holds
+  // every recorded contact exactly once; the journal grows only by whole
+  // records; no temporary file is left beside the report.
+  void checkFiles();
+  // The window against the files, between events: the serial number has
+  // moved on once for each contact this run put on disk, and the next one
+  // is unused in the log.
+  void checkWindow(int qsoCounter, const std::string& nextSerial) const;
+
+  bool isRecorded(std::string_view line) const;
+  // The files as they are now, for a later run to leave alone.
+  Seen report() const { return report_; }
+  Seen journal() const { return journal_; }
+  // Contacts recorded since the run began to follow the log.
+  size_t contactsOfTheRun() const { return recorded_.size() - recordedBefore_; }
+
+ private:
+  void checkReport();
+  void checkJournal();
+
+  tk::Path reportPath_, journalPath_;
+  Seen report_, journal_;
+  struct Append {
+    std::string line, serial;
+  };
+  std::vector<Append> appending_;
+  std::vector<std::string> recorded_;
+  std::set<std::string> serials_;
+  int counterBefore_ = 1;
+  size_t recordedBefore_ = 0;
+};
+
+}  // namespace fuzz
