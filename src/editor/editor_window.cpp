@@ -150,6 +150,8 @@ void TForm3::save(const tk::Text& text) {
     } catch (const tk::IoError&) {
       throw tk::Error("Stream write error");
     }
+    // One generation back, so a slip in the editor can be undone by hand.
+    fs.keepBackup(path, path + ".bak");
     fs.rename(temp, path);
   } catch (const tk::IoError& e) {
     fs.remove(temp);

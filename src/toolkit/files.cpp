@@ -213,6 +213,27 @@ void FileSystem::rename(const Path& from, const Path& to) {
   if (::rename(source, target) != 0) fail(errno, to);
 }
 
+void FileSystem::keepBackup(const Path& path, const Path& backup) {
+  if (!exists(path)) return;
+  Path temp = backup + ".saving";
+  remove(temp);
+  const char* source = sysPath(path);
+  const char* target = sysPath(temp);
+  if (!source || !target) fail(EINVAL, backup);
+  // A test's fault stands for the link's own failure, so the copy is tried too.
+  int err = fault(Op::Link, temp.text());
+  if (err == 0 && ::link(source, target) != 0) err = errno;
+  if (err != 0) {
+    if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != EMLINK) fail(err, backup);
+    std::string bytes = readAll(path);
+    File copy = create(temp);
+    copy.write(bytes);
+    copy.sync();
+    copy.close();
+  }
+  rename(temp, backup);
+}
+
 void FileSystem::remove(const Path& path) noexcept {
   if (const char* name = sysPath(path)) ::unlink(name);
 }

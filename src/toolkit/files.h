@@ -55,7 +55,7 @@ class File {
 
 class FileSystem {
  public:
-  enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename, SyncFolder };
+  enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename, SyncFolder, Link };
   virtual ~FileSystem() = default;
 
   File create(const Path& path);  // create or empty, for writing
@@ -77,6 +77,10 @@ class FileSystem {
   bool writableFolder(const Path& path);
   void rename(const Path& from, const Path& to);
   void remove(const Path& path) noexcept;
+  // Keeps the file's present bytes as `backup`, whole or not at all: a hard
+  // link, or a synced copy where the file system has none. Nothing to keep
+  // when the file does not exist.
+  void keepBackup(const Path& path, const Path& backup);
   // Appends to an existing file and syncs it to disk. A failed write or sync
   // takes the file back to its old length, so the bytes can be written again
   // whole.

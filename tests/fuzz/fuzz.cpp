@@ -394,7 +394,8 @@ class Driver {
 
   void injectFault() {
     static const Op ops[] = {Op::CreateFolder, Op::Create, Op::Append,   Op::Read,   Op::Write,
-                             Op::Sync,         Op::Close,  Op::ReadData, Op::Rename, Op::SyncFolder};
+                             Op::Sync,         Op::Close,  Op::ReadData, Op::Rename, Op::SyncFolder,
+                             Op::Link};
     static const int errs[] = {ENOSPC, EIO, EACCES, ENOENT, EMFILE, EROFS};
     static const char* parts[] = {".cbr", "AGN_QSO", ".saving", "", "_"};
     Op op = ops[pick(static_cast<int>(std::size(ops)))];

@@ -88,6 +88,32 @@ TEST_F(EditorTest, ContactAfterASaveFollowsASingleCr) {
   EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader + "\r" + kFirstQso));
 }
 
+TEST_F(EditorTest, TheBackupHoldsTheReportAsItWasBeforeTheLastSave) {
+  // The second save copies instead of linking, as on a file system without
+  // hard links.
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copied" : "linked");
+    regenerate();
+    app().selectItem(f2().ListBox1, 1);
+    firstContact();
+    const std::string recorded = report();  // lone CRs, as the program writes
+    openEditor();
+    if (copy) files.failOn(tk::FileSystem::Op::Link, EXDEV);
+    app().click(f3().Button1);
+    EXPECT_EQ(readFile(reportPath() + ".bak"), recorded);
+    f3().Memo1.setText(f3().Memo1.text() + "\r\nSOAPBOX: late");
+    app().click(f3().Button1);
+    EXPECT_EQ(readFile(reportPath() + ".bak"), crlf(recorded));
+    // A contact after the save goes into the report alone.
+    app().click(f3().Button3);
+    type("q1bc\r599\r6\rabc\r599\r");
+    press(Enter);
+    EXPECT_EQ(readFile(reportPath() + ".bak"), crlf(recorded));
+    EXPECT_NE(report(), crlf(recorded) + "\r\nSOAPBOX: late");
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text;
+  }
+}
+
 TEST_F(EditorTest, UnsavedEditIsReplacedWhenTheOperatorComesBackButASavedOneStays) {
   generate();
   openEditor();
