@@ -223,15 +223,20 @@ void FileSystem::keepBackup(const Path& path, const Path& backup) {
   // A test's fault stands for the link's own failure, so the copy is tried too.
   int err = fault(Op::Link, temp.text());
   if (err == 0 && ::link(source, target) != 0) err = errno;
-  if (err != 0) {
-    if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != EMLINK) fail(err, backup);
-    std::string bytes = readAll(path);
-    File copy = create(temp);
-    copy.write(bytes);
-    copy.sync();
-    copy.close();
+  try {
+    if (err != 0) {
+      if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != EMLINK) fail(err, backup);
+      std::string bytes = readAll(path);
+      File copy = create(temp);
+      copy.write(bytes);
+      copy.sync();
+      copy.close();
+    }
+    rename(temp, backup);
+  } catch (...) {
+    remove(temp);
+    throw;
   }
-  rename(temp, backup);
 }
 
 void FileSystem::remove(const Path& path) noexcept {
