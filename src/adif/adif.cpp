@@ -137,12 +137,8 @@ Export fromReport(std::string_view report, const Header& header) {
   Export out;
   std::string contest(kDefaultContest), records;
   int number = 0;
-  // CR, LF and CR LF each end a line, as the editor reads the report.
-  for (size_t start = 0; start < report.size();) {
-    size_t end = std::min(report.find_first_of("\r\n", start), report.size());
-    std::string_view line = report.substr(start, end - start);
+  for (std::string_view line : qso::reportLines(report)) {
     ++number;
-    start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     std::string text = tk::trim(line);
     if (text.starts_with("CONTEST:")) {
       std::string name = ascii(tk::trim(std::string_view(text).substr(8)));

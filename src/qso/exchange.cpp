@@ -172,6 +172,16 @@ std::vector<std::string> words(std::string_view line) {
 
 }  // namespace
 
+std::vector<std::string_view> reportLines(std::string_view report) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < report.size();) {
+    size_t end = std::min(report.find_first_of("\r\n", start), report.size());
+    lines.push_back(report.substr(start, end - start));
+    start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
 std::optional<LoggedContact> parseLine(std::string_view line) {
   std::vector<std::string> w = words(line);
   if (w.size() < 11 || w.size() > 13 || w[0] != "QSO:") return std::nullopt;

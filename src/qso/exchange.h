@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qso {
 
@@ -44,6 +45,10 @@ std::string spliceCall(std::string_view line, std::string_view call, std::size_t
 
 // Both steps: the text of the line box.
 std::string composeLine(const LineFields& f);
+
+// The lines of a report as the editor reads it: CR, LF and CR LF each end
+// a line; nothing follows a final line break.
+std::vector<std::string_view> reportLines(std::string_view report);
 
 // A "QSO:" line of the report read back.
 struct LoggedContact {

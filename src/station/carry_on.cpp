@@ -29,10 +29,7 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
   // A recorded line that no longer reads as a contact (an empty field shifts
   // its words) still took a number: the next one comes after every line.
   int recorded = 0;
-  // CR, LF and CR LF all end a line, as the editor reads the report.
-  for (size_t start = 0; start <= report.size();) {
-    size_t end = std::min(report.find_first_of("\r\n", start), report.size());
-    std::string_view line = std::string_view(report).substr(start, end - start);
+  for (std::string_view line : qso::reportLines(report)) {
     if (tk::trim(line).starts_with(kEndOfLog)) return std::nullopt;
     if (line.starts_with("QSO:")) ++recorded;
     // Lines edited by hand so that they no longer read as contacts do not count.
@@ -44,7 +41,6 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
         log.lastCall = contact->call;
       }
     }
-    start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   log.lastSent = std::max(log.lastSent, recorded);
   return log;

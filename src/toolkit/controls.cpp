@@ -61,8 +61,7 @@ void Edit::setText(const Text& t) {
   text_ = t;
   selStart_ = 0;
   selLength_ = 0;
-  touch(kTextChanged | kSelectionChanged);
-  changed();
+  textChanged();
 }
 
 void Edit::appendText(std::string_view t) {
@@ -71,8 +70,7 @@ void Edit::appendText(std::string_view t) {
   text_.append(t);
   selStart_ = 0;
   selLength_ = 0;
-  touch(kTextChanged | kSelectionChanged);
-  changed();
+  textChanged();
 }
 
 void Edit::setSelection(int start, int length) {
@@ -116,8 +114,7 @@ void Edit::takeScreenEdit(Text t, int start, int length) {
   text_ = t.substr(0, prefix) + clean + t.substr(t.size() - suffix);
   selStart_ = static_cast<int>(prefix + clean.size());
   selLength_ = 0;
-  touch(kTextChanged | kSelectionChanged);
-  changed();
+  textChanged();
 }
 
 void Edit::setReadOnly(bool r) {
@@ -141,8 +138,7 @@ void Edit::deliver(char ch) {
     text_.erase(start, length);
     selStart_ = static_cast<int>(start);
     selLength_ = 0;
-    touch(kTextChanged | kSelectionChanged);
-    changed();
+    textChanged();
     return;
   }
   std::string insert;
@@ -157,8 +153,7 @@ void Edit::deliver(char ch) {
   text_.replace(start, length, insert);
   selStart_ = static_cast<int>(start + insert.size());
   selLength_ = 0;
-  touch(kTextChanged | kSelectionChanged);
-  changed();
+  textChanged();
 }
 
 void ListBox::setItems(std::vector<Text> items) {

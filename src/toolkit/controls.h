@@ -165,6 +165,12 @@ class Edit : public Control {
   void changed() {
     if (onChange) onChange();
   }
+  // The text (and with it the caret) changed: the view pushes it and
+  // watchers hear of it.
+  void textChanged() {
+    touch(kTextChanged | kSelectionChanged);
+    changed();
+  }
   Text text_;
   int selStart_ = 0;
   int selLength_ = 0;
