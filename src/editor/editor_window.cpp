@@ -96,9 +96,10 @@ TForm3::TForm3(Program& program)
 
 void TForm3::FormActivate() {
   tk::Path path = program_.Form1.reportPath();
+  tk::FileMark mark;
   std::string bytes;
   try {
-    bytes = app().files().readAll(path);
+    app().files().readSince(path, mark, bytes);
   } catch (const tk::IoError& e) {
     throw cannotOpen(path, e);
   }
@@ -106,22 +107,27 @@ void TForm3::FormActivate() {
   Memo1.setText(crlfLines(bytes));
   shownPath_ = path;
   shown_ = std::move(bytes);
+  shownMark_ = std::move(mark);
 }
 
 void TForm3::checkShown(const tk::Path& path) {
   // Only a load of this report makes the memo its text: "Memo1", or the text
   // of another log, must never replace it.
   if (!shown_ || shownPath_ != path) throw cannotSave(path, "The editor has not loaded it");
+  tk::FileSystem& fs = app().files();
+  if (fs.untouchedSince(path, shownMark_)) return;
+  tk::FileMark mark;
   std::string bytes;
   try {
-    bytes = app().files().readAll(path);
+    fs.readSince(path, mark, bytes);
   } catch (const tk::IoError& e) {
     // What cannot be read cannot be compared.
     throw cannotOpen(path, e);
   }
-  if (bytes == *shown_) return;
   if (!bytes.starts_with(*shown_))
     throw cannotSave(path, "It was changed since it was loaded. Open the editor again to load it");
+  shownMark_ = std::move(mark);
+  if (bytes.size() == shown_->size()) return;
   // Contacts recorded since the load: shown at the end of the operator's
   // text, for a save that keeps them.
   Memo1.appendText(std::string_view(crlfLines(bytes)).substr(crlfLines(*shown_).size()));
@@ -143,9 +149,11 @@ void TForm3::save(const tk::Text& text) {
     // One left by a crash may be read-only.
     fs.remove(temp);
     tk::File file = fs.create(temp);
+    tk::FileMark written;
     try {
       file.write(text);
       file.sync();
+      written = file.mark(text);
       file.close();
     } catch (const tk::IoError&) {
       throw tk::Error("Stream write error");
@@ -153,6 +161,9 @@ void TForm3::save(const tk::Text& text) {
     // One generation back, so a slip in the editor can be undone by hand.
     fs.keepBackup(path, path + ".bak");
     fs.rename(temp, path);
+    // Into the bytes kept before: a long report is copied, not allocated again.
+    shown_ = text;
+    shownMark_ = std::move(written);
   } catch (const tk::IoError& e) {
     fs.remove(temp);
     throw cannotCreate(path, e);
@@ -160,7 +171,6 @@ void TForm3::save(const tk::Text& text) {
     fs.remove(temp);
     throw;
   }
-  shown_ = text;
   // The rename reaches the disk only with the folder.
   try {
     fs.syncFolder(path.folder());

@@ -37,7 +37,9 @@ class TForm3 : public tk::Form {
   void checkShown(const tk::Path& path);
 
   Program& program_;
-  // The report's bytes as last loaded or saved, and its path.
+  // The report's bytes as last loaded or saved, where it stood then, and its
+  // path: a report nothing touched since is not read again.
   std::optional<std::string> shown_;
+  tk::FileMark shownMark_;
   tk::Path shownPath_;
 };

@@ -117,6 +117,16 @@ void Edit::takeScreenEdit(Text t, int start, int length) {
   textChanged();
 }
 
+void Edit::takeScreenSplice(size_t at, size_t count, std::string_view with, int start, int length) {
+  at = std::min(at, text_.size());
+  bool differs = onChange && std::string_view(text_).substr(at, count) != with;
+  text_.replace(at, count, with);
+  int size = static_cast<int>(text_.size());
+  selStart_ = std::clamp(start, 0, size);
+  selLength_ = std::clamp(length, 0, size - selStart_);
+  if (differs) changed();
+}
+
 void Edit::setReadOnly(bool r) {
   if (readOnly_ == r) return;
   readOnly_ = r;

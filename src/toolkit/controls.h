@@ -145,6 +145,9 @@ class Edit : public Control {
   // selection). The box shows it already, so it is not pushed back, unless
   // control characters it inserted had to be cleaned out.
   void takeScreenEdit(Text t, int start, int length);
+  // The same for a memo whose box changed only a part of it: the `count`
+  // bytes at `at` became `with`, the rest is as the model holds it.
+  void takeScreenSplice(size_t at, size_t count, std::string_view with, int start, int length);
   // The on-screen box changed by itself and `fetchScreen` will tell how when
   // the text is next read: a key in a long memo costs nothing in its size.
   void screenChanged() { stale_ = true; }

@@ -44,6 +44,18 @@ std::string ioErrorText(int err, bool folderMissing) {
   }
 }
 
+constexpr size_t kMarkTail = 64;
+
+FileMark markOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size,
+          static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, {}};
+}
+
+bool untouched(const FileMark& now, const FileMark& then) {
+  return then.size >= 0 && now.device == then.device && now.inode == then.inode && now.size == then.size &&
+         now.modified == then.modified;
+}
+
 std::string systemErrorText(int err) {
   std::string s = std::strerror(err);
   while (!s.empty() && (s.back() == ' ' || s.back() == '.')) s.pop_back();
@@ -86,6 +98,7 @@ std::string File::readAll() { return readFrom(0); }
 std::string File::readFrom(long long offset) {
   fs_->check(FileSystem::Op::ReadData, path_);
   std::string out;
+  out.reserve(static_cast<size_t>(std::max(0LL, size() - offset)));
   char buf[65536];
   for (;;) {
     ssize_t n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(offset + static_cast<long long>(out.size())));
@@ -103,6 +116,16 @@ long long File::size() {
   struct stat st;
   if (::fstat(fd_, &st) != 0) fs_->fail(errno, path_);
   return st.st_size;
+}
+
+FileMark File::mark(std::string_view content) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) fs_->fail(errno, path_);
+  FileMark m = markOf(st);
+  // A size that is not the content's: nothing can be trusted to follow it.
+  if (static_cast<unsigned long long>(st.st_size) != content.size()) return {};
+  m.tail = content.substr(content.size() - std::min(content.size(), kMarkTail));
+  return m;
 }
 
 void File::truncate(long long length) noexcept {
@@ -145,18 +168,16 @@ std::string FileSystem::readAll(const Path& path) {
 }
 
 bool FileSystem::readSince(const Path& path, FileMark& mark, std::string& bytes) {
-  constexpr size_t kTail = 64;
   File file = read(path);
   struct stat st;
   if (::fstat(file.fd_, &st) != 0) fail(errno, path);
-  long long modified = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  FileMark next{st.st_dev, st.st_ino, 0, modified, {}};
-  bool same = mark.size >= 0 && next.device == mark.device && next.inode == mark.inode && st.st_size >= mark.size;
-  if (same && st.st_size == mark.size && modified == mark.modified) {
+  FileMark next = markOf(st);
+  if (untouched(next, mark)) {
     file.close();
     bytes.clear();
     return false;
   }
+  bool same = mark.size >= 0 && next.device == mark.device && next.inode == mark.inode && st.st_size >= mark.size;
   // The bytes before the old end are read again to see that they stayed.
   long long from = same ? mark.size - static_cast<long long>(mark.tail.size()) : 0;
   std::string read = file.readFrom(from);
@@ -167,12 +188,18 @@ bool FileSystem::readSince(const Path& path, FileMark& mark, std::string& bytes)
   }
   file.close();
   next.size = from + static_cast<long long>(read.size());
-  size_t keep = std::min(read.size(), kTail);
+  size_t keep = std::min(read.size(), kMarkTail);
   next.tail = read.substr(read.size() - keep);
   if (same) read.erase(0, mark.tail.size());
   mark = std::move(next);
   bytes = std::move(read);
   return !same;
+}
+
+bool FileSystem::untouchedSince(const Path& path, const FileMark& mark) {
+  const char* name = sysPath(path);
+  struct stat st;
+  return name && ::stat(name, &st) == 0 && untouched(markOf(st), mark);
 }
 
 bool FileSystem::exists(const Path& path) {

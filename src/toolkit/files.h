@@ -43,6 +43,9 @@ class File {
   // Every byte from `offset` on.
   std::string readFrom(long long offset);
   long long size();
+  // Where a reader that has read `content`, every byte of this file, stands:
+  // a later readSince finds only what is appended after it.
+  FileMark mark(std::string_view content);
   // Takes the file back to `length` bytes; failures are ignored.
   void truncate(long long length) noexcept;
 
@@ -67,6 +70,10 @@ class FileSystem {
   // the whole file, returning true, when it shrank, was replaced or changed
   // before its old end. The mark moves on only when the read succeeded.
   bool readSince(const Path& path, FileMark& mark, std::string& bytes);
+  // True when the file is the one `mark` was taken of, with its size and
+  // modification time: nothing wrote to it since, up to the file system's
+  // time resolution. False also when it cannot be looked at.
+  bool untouchedSince(const Path& path, const FileMark& mark);
   bool exists(const Path& path);
   bool isFolder(const Path& path);
   // One level; false when it was not made (also when it exists).

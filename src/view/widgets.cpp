@@ -24,6 +24,18 @@ QString memoToQt(const tk::Text& t) {
   return s;
 }
 
+bool crlfBreaksOnly(const tk::Text& t) {
+  for (size_t i = t.find_first_of("\r\n"); i != tk::Text::npos; i = t.find_first_of("\r\n", i + 2))
+    if (t.compare(i, 2, "\r\n") != 0) return false;
+  return true;
+}
+
+// The model byte offset of a widget position: a line break is one character
+// in the widget and two bytes in the model.
+size_t memoOffset(const QTextDocument* doc, int position) {
+  return static_cast<size_t>(position + doc->findBlock(position).blockNumber());
+}
+
 // The widget position of a model byte offset (a line break is two bytes).
 int memoPosition(const tk::Text& text, int offset) {
   int position = 0;
@@ -171,23 +183,64 @@ MemoBox::MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent)
   connect(this, &QPlainTextEdit::textChanged, this, edited);
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, edited);
   connect(this, &QPlainTextEdit::selectionChanged, this, edited);
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int, int added) { noteChange(position, added); });
   model_.fetchScreen = [this](tk::Edit& m) { fetch(m); };
 }
 
+void MemoBox::noteChange(int position, int added) {
+  // Where the change ends is kept as a distance from the document's end:
+  // later changes before it move it along by themselves.
+  int length = document()->characterCount() - 1;
+  head_ = std::min(head_, position);
+  tail_ = std::max(0, std::min(tail_, length - position - added));
+}
+
 void MemoBox::fetch(tk::Edit& model) {
+  QTextDocument* doc = document();
+  int length = doc->characterCount() - 1;
+  int from = std::clamp(head_, 0, length);
+  int to = std::max(from, length - std::clamp(tail_, 0, length));
+  head_ = tail_ = length;
+  const tk::Text& text = model.text();
+  size_t at = memoOffset(doc, from);
+  size_t after = memoOffset(doc, length) - memoOffset(doc, to);
+  if (!mirrored_ || at + after > text.size()) return fetchWhole(model);
+  QTextCursor range(doc);
+  range.setPosition(from);
+  range.setPosition(to, QTextCursor::KeepAnchor);
+  // Like toRawText(), the selected text keeps no-break spaces.
+  QString changed = range.selectedText();
+  // A character outside the basic plane is two in the widget and one byte in
+  // the model: past it, positions no longer match.
+  if (std::any_of(changed.cbegin(), changed.cend(), [](QChar c) { return c.isSurrogate(); })) return fetchWhole(model);
+  tk::Text bytes = tk::fromUtf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(changed.utf16()), static_cast<size_t>(changed.size())), true);
+  QTextCursor cursor = textCursor();
+  auto start = static_cast<int>(memoOffset(doc, cursor.selectionStart()));
+  model.takeScreenSplice(at, text.size() - at - after, bytes, start,
+                         static_cast<int>(memoOffset(doc, cursor.selectionEnd())) - start);
+}
+
+void MemoBox::fetchWhole(tk::Edit& model) {
   // The raw text keeps no-break spaces, which toPlainText() turns into blanks.
   QString raw = document()->toRawText();
+  mirrored_ = std::none_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.isSurrogate(); });
   tk::Text text =
       tk::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<size_t>(raw.size())), true);
-  // A line break is one position in the widget and two bytes in the model.
-  auto offset = [this](int position) { return position + document()->findBlock(position).blockNumber(); };
   QTextCursor cursor = textCursor();
-  int start = offset(cursor.selectionStart());
-  model.takeScreenEdit(std::move(text), start, offset(cursor.selectionEnd()) - start);
+  auto start = static_cast<int>(memoOffset(document(), cursor.selectionStart()));
+  model.takeScreenEdit(std::move(text), start, static_cast<int>(memoOffset(document(), cursor.selectionEnd())) - start);
 }
 
 void MemoBox::push(unsigned what) {
-  if (what & tk::kTextChanged) setPlainText(memoToQt(model_.text()));
+  if (what & tk::kTextChanged) {
+    setPlainText(memoToQt(model_.text()));
+    // The widget gives back what it was given, unless a line break was
+    // not CR LF: the next fetch takes the whole text.
+    mirrored_ = crlfBreaksOnly(model_.text());
+    head_ = tail_ = document()->characterCount() - 1;
+  }
   if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
   if (what & (tk::kTextChanged | tk::kSelectionChanged)) {
     const tk::Text& text = model_.text();

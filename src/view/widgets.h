@@ -43,6 +43,7 @@ class EditBox : public QLineEdit {
 
 // The memo's text stays in the widget while the operator edits; the model
 // fetches it when something reads it, so a key costs the same at any size.
+// A fetch converts only the stretch that changed since the last one.
 class MemoBox : public QPlainTextEdit {
  public:
   MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent);
@@ -55,8 +56,14 @@ class MemoBox : public QPlainTextEdit {
 
  private:
   void fetch(tk::Edit& model);
+  void fetchWhole(tk::Edit& model);
+  void noteChange(int position, int added);
   ProgramView& view_;
   tk::Memo& model_;
+  // The model's text is the document's outside the stretch that changed:
+  // its first `head_` and last `tail_` characters did not.
+  bool mirrored_ = false;
+  int head_ = 0, tail_ = 0;
 };
 
 class ListBoxWidget : public QListWidget {

@@ -237,19 +237,39 @@ TEST_F(EditorTest, ContactRecordedWhileTheEditorWasOpenIsAddedToTheTextBeforeAny
 }
 
 TEST_F(EditorTest, ReportRewrittenFromOutsideIsNeverSavedOver) {
-  generate();
-  openEditor();
-  writeFile(reportPath(), "QSO: written by another program");
-  app().click(f3().Button1);
-  EXPECT_EQ(report(), "QSO: written by another program");
-  EXPECT_EQ(dialogs.last(), cannotSave("It was changed since it was loaded. Open the editor again to load it."));
-  EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader));
-  // Loaded again, it can be saved.
-  app().click(f3().Button3);
-  openEditor();
-  app().click(f3().Button1);
-  EXPECT_EQ(report(), "QSO: written by another program");
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  struct Case {
+    const char* what;
+    bool inPlace;  // same size and file, as a text editor that writes in place leaves it
+  } cases[] = {{"rewritten shorter", false}, {"one letter changed in place", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    regenerate();
+    openEditor();
+    std::string other = "QSO: written by another program";
+    if (c.inPlace) {
+      other = report();
+      other[other.find("Q3AAA")] = 'R';
+      writeFile(reportPath(), other);
+      // Written a moment later than the load, as a person would.
+      std::filesystem::last_write_time(reportPath(),
+                                       std::filesystem::last_write_time(reportPath()) + std::chrono::seconds(1));
+    } else {
+      writeFile(reportPath(), other);
+    }
+    // Refused each time it is tried.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      app().click(f3().Button1);
+      EXPECT_EQ(report(), other);
+      EXPECT_EQ(dialogs.last(), cannotSave("It was changed since it was loaded. Open the editor again to load it."));
+    }
+    EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader));
+    // Loaded again, it can be saved.
+    app().click(f3().Button3);
+    openEditor();
+    app().click(f3().Button1);
+    EXPECT_EQ(report(), crlf(other));
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+  }
 }
 
 TEST_F(EditorTest, LaterFailedLoadKeepsTheTextOfTheEarlierOneSavable) {

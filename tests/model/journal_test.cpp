@@ -247,6 +247,42 @@ TEST(FileMarkTest, OnlyWhatWasAppendedIsReadAgain) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(FileMarkTest, AFileIsUntouchedUntilAnythingWritesToItOnceTheClockMoved) {
+  std::string dir = makeTempDir();
+  std::string path = dir + "/R1.cbr";
+  const std::string bytes = "START-OF-LOG: 2.0\r\nQSO: 1\r\n";
+  tk::FileSystem fs;
+  // A later write: a second on, whatever the file system's time resolution.
+  auto later = [&] { std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1)); };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"appended", [&] { appendFile(path, "QSO: 2\r\n"); }},
+      {"same size, rewritten in place", [&] { writeFile(path, "START-OF-LOG: 2.0\r\nQSO: 7\r\n"); later(); }},
+      {"same bytes, touched", [&] { later(); }},
+      {"replaced by another file of the same bytes and time", [&] {
+         auto time = std::filesystem::last_write_time(path);
+         writeFile(path + ".new", bytes);
+         std::filesystem::last_write_time(path + ".new", time);
+         std::filesystem::rename(path + ".new", path);
+       }},
+      {"removed", [&] { std::filesystem::remove(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tk::File file = fs.create(path);
+    file.write(bytes);
+    tk::FileMark mark = file.mark(bytes);
+    file.close();
+    EXPECT_TRUE(fs.untouchedSince(path, mark));
+    c.change();
+    EXPECT_FALSE(fs.untouchedSince(path, mark));
+  }
+  EXPECT_FALSE(fs.untouchedSince(path, tk::FileMark{}));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(RepeatMatch, RecordsAreMatchedWhole) {
   const std::string j = "\rQQ1BC7Tur1 0612 001\rQ1BC14Tur1 0613 002\rR1AA7 0830 003";
   EXPECT_FALSE(journal::worked(j, "Q1BC", "7", "Tur1"));

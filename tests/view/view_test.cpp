@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <functional>
+#include <random>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "../model/harness.h"
+#include "toolkit/text.h"
 #include "tour/tour_window.h"
 #include "view/program_view.h"
 
@@ -240,6 +242,56 @@ TEST_F(ContestViewTest, CaretAndScrollOfTheEditorSurviveTicksAndTheNextKeyLandsT
   QTest::keyClicks(memo, "X");
   EXPECT_EQ(memo->document()->findBlockByNumber(1000).text(), QString("QSO:X line 1000") + QChar(0xA0));
   EXPECT_EQ(f3().Memo1.text().substr(0, 20), "QSO: line 0\xA0\r\nQSO: l");
+}
+
+// The model takes the editor's text a stretch at a time; whatever the edits,
+// undos and pushes in between, it must be the whole document read anew.
+TEST_F(ContestViewTest, TheEditorTextTakenByStretchesIsAlwaysTheWholeDocument) {
+  std::string report;
+  for (int line = 0; line < 30; ++line) {
+    for (int b = line; b < 256; b += 11)
+      if (b != '\r' && b != '\n') report += static_cast<char>(b);
+    report += "\r\n";
+  }
+  QPlainTextEdit* memo = editor(report);
+  QTextDocument* doc = memo->document();
+  auto whole = [doc] {
+    QString raw = doc->toRawText();
+    return tk::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(raw.utf16()), raw.size()), true);
+  };
+  const QString pastes[] = {"QSO: x", "two\nlines\n", QString(QChar(0xA0)) + QChar(0x98), QString::fromUtf8("\U0001F600")};
+  std::mt19937 random(1951);
+  auto at = [&] { return static_cast<int>(random() % static_cast<unsigned>(doc->characterCount())); };
+  for (int step = 0; step < 600; ++step) {
+    QTextCursor cursor(doc);
+    cursor.setPosition(at());
+    int what = static_cast<int>(random() % 8);
+    if (what == 3) cursor.setPosition(at(), QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    switch (what) {
+      case 1: QTest::keyClick(memo, Qt::Key_Backspace); break;
+      case 2: QTest::keyClick(memo, Qt::Key_Delete); break;
+      case 3: QTest::keyClick(memo, Qt::Key_Return); break;
+      case 4: memo->insertPlainText(pastes[random() % std::size(pastes)]); break;
+      case 5: memo->undo(); break;
+      case 6: memo->redo(); break;
+      case 7:
+        // The model changes the text itself: a contact added, or a text
+        // whose line breaks the widget gives back as CR LF. A letter typed
+        // after it makes sure the widget's text is taken again.
+        if (random() % 2)
+          f3().Memo1.appendText("\r\nQSO: added");
+        else
+          f3().Memo1.setText(f3().Memo1.text() + "\nlone\rbreaks");
+        view->sync();
+        [[fallthrough]];
+      case 0: QTest::keyClick(memo, static_cast<char>('a' + random() % 26)); break;
+    }
+    // Taken now and then, so that several edits make one stretch.
+    if (random() % 3 == 0) ASSERT_EQ(f3().Memo1.text(), whole()) << "step " << step;
+  }
+  QTest::keyClick(memo, 'z');
+  EXPECT_EQ(f3().Memo1.text(), whole());
 }
 
 TEST_F(ContestViewTest, AClickIntoTheEditorActivatesItEvenWithoutAPlatformActivation) {
