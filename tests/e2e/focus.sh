@@ -9,13 +9,6 @@ source "$(dirname "$0")/lib.bash"
 
 EVENTS="$OUT/focus-other-client.log"
 OTHER_PID=
-WM_PID=
-stop_helpers() {
-  [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null || true
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
-  cleanup
-}
-trap stop_helpers EXIT
 
 # Top-level windows from bottom to top (client windows under a manager;
 # xwininfo lists the top first).
@@ -51,6 +44,7 @@ scenario() {
   # Another program beside the logger, partly over the QSO window.
   xev -geometry 300x200+600+380 >"$EVENTS" 2>&1 &
   OTHER_PID=$!
+  HELPERS+=("$OTHER_PID")
   wait_window "Event Tester"
   local other
   other=$(xdotool search --onlyvisible --name '^Event Tester$' | head -1)
@@ -94,12 +88,6 @@ scenario() {
 }
 
 scenario no-wm
-openbox >/dev/null 2>&1 &
-WM_PID=$!
-# A busy machine may take a while to start the manager; without it the
-# openbox half would test nothing.
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in $(seq 300); do wm_running && break; sleep 0.1; done
-wm_running || fail "openbox did not start"
+start_openbox
 scenario openbox
 echo "focus: ok"

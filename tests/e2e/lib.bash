@@ -16,8 +16,12 @@ WORK=$(mktemp -d)
 # Settings of the machine's user must not change what a test sees.
 export XDG_CONFIG_HOME="$WORK/config"
 PID=
+# Programs a test runs beside Ravnik (a window manager, daemons, another X
+# client), stopped when the test ends.
+HELPERS=()
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
+  for helper in "${HELPERS[@]}"; do kill "$helper" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -148,4 +152,18 @@ expect_bytes() {
     echo "actual:" >&2; od -c "$file" | tail -5 >&2
     fail "$file differs"
   fi
+}
+
+# Starts openbox and waits until it manages the screen. A busy machine may take
+# a while to start it; without it a window-manager half would test nothing.
+WM_PID=
+start_openbox() {
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+  HELPERS+=("$WM_PID")
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
 }

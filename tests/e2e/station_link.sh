@@ -4,15 +4,6 @@
 # settings whose values are bad, it opens no network socket at all.
 source "$(dirname "$0")/lib.bash"
 
-RIG_PID=
-CW_PID=
-stop_daemons() {
-  [ -n "$RIG_PID" ] && kill "$RIG_PID" 2>/dev/null || true
-  [ -n "$CW_PID" ] && kill "$CW_PID" 2>/dev/null || true
-  cleanup
-}
-trap stop_daemons EXIT
-
 CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
 EDITOR="Завершение работы в тесте, проверка и завершение отчёта."
 
@@ -96,8 +87,9 @@ RIG_PORT=$(free_port)
 CW_PORT=$(free_port)
 rigctld -m 1 -T 127.0.0.1 -t "$RIG_PORT" &
 RIG_PID=$!
+HELPERS+=("$RIG_PID")
 cwdaemon -n -d null -x n -y i -p "$CW_PORT" >"$WORK/cwdaemon.log" 2>&1 &
-CW_PID=$!
+HELPERS+=("$!")
 rigctl_set() { rigctl -m 2 -r "127.0.0.1:$RIG_PORT" F "$1" 2>/dev/null; }
 eventually rigctl_set 14025000 || fail "rigctld does not answer"
 printf '[rig]\naddress = 127.0.0.1:%s\n[keyer]\naddress = 127.0.0.1:%s\n' "$(free_port)" "$CW_PORT" >"$CONF"

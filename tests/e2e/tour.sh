@@ -68,16 +68,7 @@ scenario() {
   rm -rf "$(log_folder Q3AAA)"
 }
 
-WM_PID=
-stop_helpers() {
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
-  cleanup
-}
-trap stop_helpers EXIT
-
 scenario no-wm
-openbox >/dev/null 2>&1 &
-WM_PID=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+start_openbox
 scenario openbox
 echo "tour: ok"
