@@ -5,11 +5,6 @@ set -euo pipefail
 RAVNIK=$(readlink -f "$1")
 OUT=$(readlink -f "$2")
 
-# Re-run this script inside a virtual X server when there is no display.
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 WORK=$(mktemp -d)
@@ -17,14 +12,31 @@ WORK=$(mktemp -d)
 export XDG_CONFIG_HOME="$WORK/config"
 PID=
 # Programs a test runs beside Ravnik (a window manager, daemons, another X
-# client), stopped when the test ends.
+# client), stopped when the test ends; the X server goes last.
 HELPERS=()
+XVFB_PID=
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null || true
   for helper in "${HELPERS[@]}"; do kill "$helper" 2>/dev/null || true; done
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# A virtual X server of the test's own when there is no display. Xvfb picks
+# a free display number itself: tests run side by side, and choosing one
+# beforehand (as xvfb-run -a does) lets two of them take the same.
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 300); do
+    grep -q '^[0-9]*$' "$WORK/display" 2>/dev/null && [ "$(wc -l <"$WORK/display")" = 1 ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  export DISPLAY=":$(cat "$WORK/display")"
+  [ "$DISPLAY" != ":" ] || { echo "FAIL: Xvfb gave no display" >&2; exit 1; }
+fi
 
 fail() {
   echo "FAIL: $*" >&2
