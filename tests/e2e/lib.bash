@@ -23,26 +23,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A virtual X server of the test's own when there is no display. Xvfb picks
-# a free display number itself: tests run side by side, and choosing one
-# beforehand (as xvfb-run -a does) lets two of them take the same.
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 300); do
-    grep -q '^[0-9]*$' "$WORK/display" 2>/dev/null && [ "$(wc -l <"$WORK/display")" = 1 ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  export DISPLAY=":$(cat "$WORK/display")"
-  [ "$DISPLAY" != ":" ] || { echo "FAIL: Xvfb gave no display" >&2; exit 1; }
-fi
-
 fail() {
   echo "FAIL: $*" >&2
   import -window root "$OUT/failure-$(basename "$0" .sh).png" 2>/dev/null || true
   exit 1
 }
+
+# A virtual X server of the test's own when there is no display. Xvfb picks
+# a free display number itself: a number chosen beforehand (as xvfb-run -a
+# does) may be taken by another X server before this one starts.
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  number=
+  for _ in $(seq 300); do
+    # The number comes as a whole line once the server takes connections.
+    if read -r line <"$WORK/display"; then number=$line; break; fi
+    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+    sleep 0.1
+  done
+  [ -n "$number" ] || fail "Xvfb gave no display"
+  export DISPLAY=":$number"
+fi
 
 # The report header of the default station data and the first contact of
 # first_contact, as the program writes them.

@@ -13,9 +13,7 @@ PROGRAM_ENV=(XDG_CONFIG_HOME="$WORK/cfg")
 scenario() {
   local mode=$1
   start_program
-  keys Return Return Return Return Return Return Return
-  wait_window QSO
-  sleep 0.5
+  generate_defaults
   click_in QSO 240 150              # Call
   type_text "q"                     # no band yet: "Band?"
   keys Return                       # OK selects 14000
