@@ -44,14 +44,18 @@ std::string ioErrorText(int err, bool folderMissing) {
   }
 }
 
-constexpr size_t kMarkTail = 64;
+// The last bytes of a file as read, kept in its mark to notice a change
+// before the end.
+static std::string markTail(std::string_view bytes) {
+  return std::string(bytes.substr(bytes.size() - std::min<size_t>(bytes.size(), 64)));
+}
 
-FileMark markOf(const struct stat& st) {
+static FileMark markOf(const struct stat& st) {
   return {st.st_dev, st.st_ino, st.st_size,
           static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, {}};
 }
 
-bool untouched(const FileMark& now, const FileMark& then) {
+static bool untouched(const FileMark& now, const FileMark& then) {
   return then.size >= 0 && now.device == then.device && now.inode == then.inode && now.size == then.size &&
          now.modified == then.modified;
 }
@@ -124,7 +128,7 @@ FileMark File::mark(std::string_view content) {
   FileMark m = markOf(st);
   // A size that is not the content's: nothing can be trusted to follow it.
   if (static_cast<unsigned long long>(st.st_size) != content.size()) return {};
-  m.tail = content.substr(content.size() - std::min(content.size(), kMarkTail));
+  m.tail = markTail(content);
   return m;
 }
 
@@ -188,8 +192,7 @@ bool FileSystem::readSince(const Path& path, FileMark& mark, std::string& bytes)
   }
   file.close();
   next.size = from + static_cast<long long>(read.size());
-  size_t keep = std::min(read.size(), kMarkTail);
-  next.tail = read.substr(read.size() - keep);
+  next.tail = markTail(read);
   if (same) read.erase(0, mark.tail.size());
   mark = std::move(next);
   bytes = std::move(read);
