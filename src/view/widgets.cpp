@@ -36,6 +36,18 @@ size_t memoOffset(const QTextDocument* doc, int position) {
   return static_cast<size_t>(position + doc->findBlock(position).blockNumber());
 }
 
+// The widget's selection as the model's start and length.
+std::pair<int, int> memoSelection(const QTextCursor& cursor) {
+  auto start = static_cast<int>(memoOffset(cursor.document(), cursor.selectionStart()));
+  return {start, static_cast<int>(memoOffset(cursor.document(), cursor.selectionEnd())) - start};
+}
+
+// A character outside the basic plane is two in the widget and one byte in
+// the model: past it, positions no longer match.
+bool hasSurrogate(const QString& s) {
+  return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); });
+}
+
 // The widget position of a model byte offset (a line break is two bytes).
 int memoPosition(const tk::Text& text, int offset) {
   int position = 0;
@@ -71,8 +83,9 @@ QString toQt(const tk::Text& t) {
   return s;
 }
 
-tk::Text fromQt(const QString& s) {
-  return tk::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())));
+tk::Text fromQt(const QString& s, bool lines) {
+  return tk::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())),
+                       lines);
 }
 
 QFont fontOf(const tk::Font& f) {
@@ -211,26 +224,17 @@ void MemoBox::fetch(tk::Edit& model) {
   range.setPosition(to, QTextCursor::KeepAnchor);
   // Like toRawText(), the selected text keeps no-break spaces.
   QString changed = range.selectedText();
-  // A character outside the basic plane is two in the widget and one byte in
-  // the model: past it, positions no longer match.
-  if (std::any_of(changed.cbegin(), changed.cend(), [](QChar c) { return c.isSurrogate(); })) return fetchWhole(model);
-  tk::Text bytes = tk::fromUtf16(
-      std::u16string_view(reinterpret_cast<const char16_t*>(changed.utf16()), static_cast<size_t>(changed.size())), true);
-  QTextCursor cursor = textCursor();
-  auto start = static_cast<int>(memoOffset(doc, cursor.selectionStart()));
-  model.takeScreenSplice(at, text.size() - at - after, bytes, start,
-                         static_cast<int>(memoOffset(doc, cursor.selectionEnd())) - start);
+  if (hasSurrogate(changed)) return fetchWhole(model);
+  auto [selStart, selLength] = memoSelection(textCursor());
+  model.takeScreenSplice(at, text.size() - at - after, fromQt(changed, true), selStart, selLength);
 }
 
 void MemoBox::fetchWhole(tk::Edit& model) {
   // The raw text keeps no-break spaces, which toPlainText() turns into blanks.
   QString raw = document()->toRawText();
-  mirrored_ = std::none_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.isSurrogate(); });
-  tk::Text text =
-      tk::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<size_t>(raw.size())), true);
-  QTextCursor cursor = textCursor();
-  auto start = static_cast<int>(memoOffset(document(), cursor.selectionStart()));
-  model.takeScreenEdit(std::move(text), start, static_cast<int>(memoOffset(document(), cursor.selectionEnd())) - start);
+  mirrored_ = !hasSurrogate(raw);
+  auto [start, length] = memoSelection(textCursor());
+  model.takeScreenEdit(fromQt(raw, true), start, length);
 }
 
 void MemoBox::push(unsigned what) {

@@ -19,7 +19,8 @@ class ProgramView;
 
 // Code page 1251 text and Qt strings, every byte both ways.
 QString toQt(const tk::Text& t);
-tk::Text fromQt(const QString& s);
+// `lines`: the widget's paragraph breaks become CR LF.
+tk::Text fromQt(const QString& s, bool lines = false);
 QFont fontOf(const tk::Font& f);
 QColor colorOf(const tk::Color& c, const QPalette& palette);
 // The characters a key event types, as the model sees them (empty: none).
