@@ -171,6 +171,23 @@ std::string FileSystem::readAll(const Path& path) {
   return bytes;
 }
 
+std::string FileSystem::readRegular(const Path& path, std::size_t limit) {
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
+  File file = open(Op::Read, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  struct stat st;
+  if (::fstat(file.fd_, &st) != 0) fail(errno, path);
+  if (!S_ISREG(st.st_mode)) throw IoError(EINVAL, "not a regular file");
+  auto tooLarge = [&] {
+    return IoError(EFBIG, "larger than " + std::to_string(limit >> 20) + " MB");
+  };
+  if (static_cast<unsigned long long>(st.st_size) > limit) throw tooLarge();
+  std::string bytes = file.readAll();
+  // It may have grown since it was looked at.
+  if (bytes.size() > limit) throw tooLarge();
+  file.close();
+  return bytes;
+}
+
 bool FileSystem::readSince(const Path& path, FileMark& mark, std::string& bytes) {
   File file = read(path);
   struct stat st;

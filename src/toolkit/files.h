@@ -1,5 +1,6 @@
 #pragma once
 // File access for the windows. Every failure throws IoError carrying errno.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,11 @@ class FileSystem {
   File read(const Path& path);
   // Opens, reads every byte and closes.
   std::string readAll(const Path& path);
+  // A file the user names (a settings file, a callsign list): read only when
+  // it is a regular file, opened without blocking, and at most `limit` bytes
+  // long. Anything else throws IoError: "not a regular file" (EINVAL), "larger
+  // than N MB" (EFBIG), or the open's own failure.
+  std::string readRegular(const Path& path, std::size_t limit);
   // Puts what was appended since `mark` into `bytes` and returns false; or
   // the whole file, returning true, when it shrank, was replaced or changed
   // before its old end. The mark moves on only when the read succeeded.

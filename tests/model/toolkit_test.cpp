@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 
 #include "harness.h"
 #include "toolkit/application.h"
@@ -496,6 +500,37 @@ TEST(FilesTest, MissingFileAndMissingFolderAreToldApart) {
   };
   EXPECT_EQ(message(dir + "/none.cbr"), "File not found");
   EXPECT_EQ(message(dir + "/gone/none.cbr"), "Invalid filename");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FilesTest, AFileTheUserNamesIsReadOnlyWhenRegularAndWithinItsBound) {
+  std::string dir = makeTempDir();
+  tk::FileSystem fs;
+  auto result = [&](const std::string& path, std::size_t limit) {
+    try {
+      return "read " + std::to_string(fs.readRegular(tk::Path::native(path), limit).size());
+    } catch (const tk::IoError& e) {
+      return std::string(e.what());
+    }
+  };
+  { std::ofstream(dir + "/calls.txt") << "Q1BCD\nQ2XYZ\n"; }
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::size_t limit;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {dir + "/calls.txt", 64 << 20, "read 12"},
+           {dir + "/calls.txt", 12, "read 12"},
+           {dir + "/calls.txt", 11, "larger than 0 MB"},
+           // Neither may block or read without end.
+           {dir + "/fifo", 64 << 20, "not a regular file"},
+           {"/dev/zero", 64 << 20, "not a regular file"},
+           {dir, 64 << 20, "not a regular file"},
+           {dir + "/none.txt", 64 << 20, "File not found"},
+       })
+    EXPECT_EQ(result(c.path, c.limit), c.expected) << c.path;
   std::filesystem::remove_all(dir);
 }
 
