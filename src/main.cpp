@@ -112,9 +112,18 @@ int main(int argc, char** argv) {
   view::ProgramView view(program);
   dialogs.setView(&view);
   radio::StationLink station(view, radio::loadSettings(stationOptions));
-  if (continueFolder && !program.Form1.continueLog(*continueFolder)) {
-    std::fprintf(stderr, "ravnik: no open log to carry on with in %s\n", continueFolder->native().c_str());
-    return 1;
+  if (continueFolder) {
+    tk::Text message;
+    bool carried = program.Form1.continueLog(*continueFolder, message);
+    if (!carried) {
+      std::fprintf(stderr, "ravnik: cannot carry on with the log in %s: %s\n", continueFolder->native().c_str(),
+                   tk::toUtf8(message).c_str());
+      return 1;
+    }
+    // Unreadable lines, a journal made again: once, before the window is used.
+    for (char& c : message)
+      if (c == '\r') c = '\n';
+    if (!message.empty()) std::fprintf(stderr, "ravnik: %s: %s", continueFolder->native().c_str(), tk::toUtf8(message).c_str());
   }
   return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "editor/editor_window.h"
 
+#include <cerrno>
+
 #include "adif/export_file.h"
 #include "app/program.h"
 #include "qso/qso_window.h"
@@ -110,24 +112,27 @@ void TForm3::FormActivate() {
   shownMark_ = std::move(mark);
 }
 
-void TForm3::checkShown(const tk::Path& path) {
+bool TForm3::checkShown(const tk::Path& path) {
   // Only a load of this report makes the memo its text: "Memo1", or the text
   // of another log, must never replace it.
   if (!shown_ || shownPath_ != path) throw cannotSave(path, "The editor has not loaded it");
   tk::FileSystem& fs = app().files();
-  if (fs.untouchedSince(path, shownMark_)) return;
+  if (fs.untouchedSince(path, shownMark_)) return false;
   tk::FileMark mark;
   std::string bytes;
   try {
     fs.readSince(path, mark, bytes);
   } catch (const tk::IoError& e) {
+    // Moved away or deleted: the memo holds the whole report, so the save
+    // writes it again rather than leave the operator without one.
+    if (e.err() == ENOENT && fs.isFolder(path.folder())) return true;
     // What cannot be read cannot be compared.
     throw cannotOpen(path, e);
   }
   if (!bytes.starts_with(*shown_))
     throw cannotSave(path, "It was changed since it was loaded. Open the editor again to load it");
   shownMark_ = std::move(mark);
-  if (bytes.size() == shown_->size()) return;
+  if (bytes.size() == shown_->size()) return false;
   // Contacts recorded since the load: shown at the end of the operator's
   // text, for a save that keeps them.
   Memo1.appendText(std::string_view(crlfLines(bytes)).substr(crlfLines(*shown_).size()));
@@ -140,7 +145,7 @@ void TForm3::checkShown(const tk::Path& path) {
 void TForm3::save(const tk::Text& text) {
   tk::FileSystem& fs = app().files();
   tk::Path path = program_.Form1.reportPath();
-  checkShown(path);
+  bool missing = checkShown(path);
   // Written beside the report and renamed over it: a full disk can never
   // leave a report cut short.
   tk::Path temp = path + ".saving";
@@ -177,6 +182,9 @@ void TForm3::save(const tk::Text& text) {
   } catch (const tk::IoError& e) {
     throw cannotCreate(path, e);
   }
+  if (missing)
+    app().messageDlg("The report \"" + path.text() + "\" was missing. It was written again from the editor's text.",
+                     tk::MsgKind::Information);
 }
 
 void TForm3::Button1Click() { save(Memo1.text()); }

@@ -33,8 +33,9 @@ class TForm3 : public tk::Form {
   // Replaces the report with `text`; a failed save leaves the old report whole.
   void save(const tk::Text& text);
   // Refuses a save unless the report still holds what the editor loaded or
-  // last saved; contacts appended since are added to the memo.
-  void checkShown(const tk::Path& path);
+  // last saved; contacts appended since are added to the memo. True when
+  // the report is gone, so that the save makes it again.
+  bool checkShown(const tk::Path& path);
 
   Program& program_;
   // The report's bytes as last loaded or saved, where it stood then, and its

@@ -1,5 +1,9 @@
 #include "journal/repeat.h"
 
+#include <algorithm>
+
+#include "qso/exchange.h"
+
 namespace journal {
 
 tk::Text record(std::string_view call, std::string_view band, std::string_view tour, std::string_view ut,
@@ -36,6 +40,19 @@ bool worked(std::string_view journal, std::string_view call, std::string_view ba
     journal.remove_prefix(end + 1);
   }
   return false;
+}
+
+long long highestNumber(std::string_view journal) {
+  long long highest = 0;
+  while (!journal.empty()) {
+    size_t end = std::min(journal.find_first_of("\r\n"), journal.size());
+    std::string_view rec = journal.substr(0, end);
+    size_t blank = rec.rfind(' ');
+    if (blank != std::string_view::npos)
+      highest = std::max(highest, qso::serialValue(rec.substr(blank + 1)).value_or(0));
+    journal.remove_prefix(std::min(end + 1, journal.size()));
+  }
+  return highest;
 }
 
 }  // namespace journal

@@ -17,4 +17,8 @@ tk::Text record(std::string_view call, std::string_view band, std::string_view t
 // tour) records of any tour match.
 bool worked(std::string_view journal, std::string_view call, std::string_view band, std::string_view tour);
 
+// The highest sent number among the records (each ends in a blank and the
+// number); 0 when no record holds one.
+long long highestNumber(std::string_view journal);
+
 }  // namespace journal

@@ -83,6 +83,10 @@ void TForm2::Edit11Enter() {
 void TForm2::Button1Click() {
   // Nothing composed yet: a lone CR would spoil the report.
   if (Edit11.text().empty()) return;
+  // The counter never wraps, so a number can never come round again.
+  if (program_.QsoCounter > qso::kMaxSerial)
+    throw tk::Error("Serial numbers end at " + std::to_string(qso::kMaxSerial) +
+                    " in one log. Restart Ravnik and answer No to start a new log");
   Edit10.setText(qso::SuffixOf(Call.text()));
   // The contact is on disk before the fields are cleared.
   tk::File report = app().files().appendSynced(program_.Form1.reportPath(), "\r" + Edit11.text());

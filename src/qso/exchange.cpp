@@ -91,6 +91,17 @@ std::string completeReceivedNumber(std::string_view s) {
 
 std::string sentNumber(int counter) { return completeReceivedNumber(std::to_string(counter)); }
 
+std::optional<long long> serialValue(std::string_view digits) {
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  constexpr long long kSaturated = 1'000'000'000'000;
+  long long v = 0;
+  for (char c : digits) {
+    v = v * 10 + (c - '0');
+    if (v >= kSaturated) return kSaturated;
+  }
+  return v;
+}
+
 std::string composeBase(const LineFields& f) {
   const std::string call = tk::upperAscii(f.call);
   const std::size_t k = f.sentSuffix.size();
@@ -180,6 +191,32 @@ std::vector<std::string_view> reportLines(std::string_view report) {
     start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
+}
+
+std::optional<SentPart> readSent(std::string_view line, std::string_view ownCall) {
+  if (!line.starts_with("QSO:")) return std::nullopt;
+  // Letters compare without case: a log carried on from a folder spelled
+  // in small letters still reads.
+  const std::string upper = tk::upperAscii(line);
+  const std::string key = " " + tk::upperAscii(ownCall) + "    ";
+  size_t at = upper.find(key, 4);
+  if (at == std::string::npos) return std::nullopt;
+  std::string_view rest = line.substr(at + key.size());
+  // The sent RST is trimmed when typed: a blank here means it was empty.
+  if (!rest.starts_with(' ')) rest.remove_prefix(std::min(rest.find(' '), rest.size()));
+  if (!rest.starts_with(' ')) return std::nullopt;
+  rest.remove_prefix(1);
+  size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+  std::optional<long long> number = serialValue(rest.substr(0, digits));
+  if (!number || (digits < rest.size() && rest[digits] != ' ')) return std::nullopt;
+  SentPart sent{*number, {}};
+  rest.remove_prefix(digits);
+  // One blank, then the sent suffix, or a second blank where it is empty.
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  if (!rest.starts_with(' ')) rest.remove_prefix(std::min(rest.find(' '), rest.size()));
+  rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+  sent.call = rest.substr(0, std::min(rest.find(' '), rest.size()));
+  return sent;
 }
 
 std::optional<LoggedContact> parseLine(std::string_view line) {

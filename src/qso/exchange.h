@@ -29,6 +29,14 @@ std::string completeReceivedNumber(std::string_view s);
 // Serial number to send: three digits up to 999, plain decimal beyond.
 std::string sentNumber(int counter);
 
+// The highest serial number a log may send: a sprint never comes near it,
+// and the counter can never wrap.
+constexpr int kMaxSerial = 9999;
+
+// A run of ASCII digits as a number, saturating instead of overflowing;
+// nothing when `digits` is empty or holds anything else.
+std::optional<long long> serialValue(std::string_view digits);
+
 struct LineFields {
   std::string band;  // selected band list item, "7000" or "14000"
   std::string date, time, ownCall, sentRst, sentNumber, sentSuffix;
@@ -55,6 +63,16 @@ struct LoggedContact {
   std::string band, mode, date, time, ownCall, sentRst, sentNumber, sentSuffix;
   std::string call, rxRst, rxNumber, rxSuffix;
 };
+
+// A "QSO:" line read by its fixed layout: the own callsign and four blanks,
+// the sent RST (possibly empty), one blank, the sent number, one blank, the
+// sent suffix (possibly empty) and the worked callsign. Nothing when the
+// line holds no own callsign followed so, or no sent number after it.
+struct SentPart {
+  long long number = 0;
+  std::string call;  // the station worked, empty when the line has none
+};
+std::optional<SentPart> readSent(std::string_view line, std::string_view ownCall);
 
 // The fields of a composed line; nothing when the line is no longer one (an
 // edit by hand that lost a field, another tag).

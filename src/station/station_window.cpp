@@ -138,15 +138,6 @@ tk::Path TForm1::logRoot() {
   return documents / "Ravnik";
 }
 
-tk::Path TForm1::freeLogFolder(const tk::Path& base, const tk::Text& reportName) {
-  tk::FileSystem& fs = app().files();
-  tk::Path folder = base;
-  // Never empty or overwrite the log of an earlier start on the same day.
-  for (int n = 2; fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName); ++n)
-    folder = base + "_" + std::to_string(n);
-  return folder;
-}
-
 void TForm1::Button1Click() {
   if (Edit1.text().find('/') != tk::Text::npos) Edit1.setText(BaseCall(Edit1.text()));
   Edit1.setText(tk::upperLocale(Edit1.text()));
@@ -167,24 +158,42 @@ void TForm1::Button1Click() {
     open = unfinishedLog(base, reportName);
     if (open && !app().askYesNo(continueQuestion(*open))) open.reset();
     if (!open) {
-      createLog(freeLogFolder(base, reportName));
+      createLog(base, reportName);
       return;
     }
   }
-  logFolder_ = open->folder;
-  Edit6.setText(logFolder_.text());
-  Edit1.setText(tk::trim(Edit1.text()));
   carryOn(*open);
   program_.Form2.setFocus();
 }
 
-void TForm1::createLog(const tk::Path& folder) {
+void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
+  tk::FileSystem& fs = app().files();
+  tk::Path folder = base;
+  tk::FolderLock lock;
+  // Never empty or overwrite the log of an earlier start on the same day,
+  // nor a folder another program is just making its log in.
+  for (int n = 2;; folder = base + "_" + std::to_string(n++)) {
+    if (fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName)) continue;
+    fs.createFolder(folder);
+    try {
+      std::optional<tk::FolderLock> held = fs.lockFolder(folder);
+      if (!held) continue;
+      lock = std::move(*held);
+    } catch (const tk::IoError&) {
+      // A folder that cannot be made: creating the journal reports it.
+      break;
+    }
+    // Unless another program made its log here and has gone since.
+    if (!fs.exists(folder / journal::kFileName) && !fs.exists(folder / reportName)) break;
+    lock = {};
+  }
   logFolder_ = folder;
-  app().files().createFolder(logFolder_);
+  logLock_ = std::move(lock);
   Edit6.setText(logFolder_.text());
   Edit1.setText(tk::trim(Edit1.text()));
+  reportPath_ = logFolder_ / (Edit1.text() + ".cbr");
+  journalPath_ = logFolder_ / journal::kFileName;
 
-  tk::FileSystem& fs = app().files();
   fs.create(journalPath()).close();
 
   tk::File report = fs.create(reportPath());
@@ -199,6 +208,8 @@ void TForm1::createLog(const tk::Path& folder) {
 
 void TForm1::Button2Click() { close(); }
 
-tk::Path TForm1::reportPath() const { return logFolder_ / (Edit1.text() + ".cbr"); }
+tk::Path TForm1::reportPath() const {
+  return reportPath_.empty() ? logFolder_ / (Edit1.text() + ".cbr") : reportPath_;
+}
 
-tk::Path TForm1::journalPath() const { return logFolder_ / journal::kFileName; }
+tk::Path TForm1::journalPath() const { return journalPath_.empty() ? logFolder_ / journal::kFileName : journalPath_; }

@@ -1,6 +1,9 @@
 #pragma once
 // The station window: station data for the report header, log creation.
 #include <optional>
+#include <vector>
+
+#include "toolkit/files.h"
 
 #include "toolkit/form.h"
 #include "toolkit/path.h"
@@ -56,32 +59,46 @@ class TForm1 : public tk::Form {
   // A log left without "END-OF-LOG:", read back to carry on with it.
   struct OpenLog {
     tk::Path folder;
-    int contacts = 0;    // "QSO:" lines that still parse
-    int lastSent = 0;    // highest sent number among them
-    tk::Text lastCall;   // callsign worked in the last of them
+    tk::Path report, journal;  // as spelled on disk
+    bool journalMissing = false;
+    int contacts = 0;           // its "QSO:" lines
+    long long lastSent = 0;     // sent number of the last line that reads
+    tk::Text lastCall;          // station worked in that line
+    long long highest = 0;      // highest number the report and the journal hold
+    std::vector<int> unreadable;  // "QSO:" lines whose number cannot be read
+    tk::FolderLock lock;        // the log is this program's while it is held
+    int nextSerial() const;
   };
-  // The log in `folder` for the report `reportName`; nothing when there is
-  // no report or it is finished.
-  std::optional<OpenLog> openLog(const tk::Path& folder, const tk::Text& reportName);
+  // The open log in `folder` for the report `reportName`, held for this
+  // program; nothing when there is no report, the log is finished or another
+  // program holds it, which `why` then says.
+  std::optional<OpenLog> openLog(const tk::Path& folder, const tk::Text& reportName, tk::Text* why = nullptr);
   // Starts the QSO window on this log folder without asking, as "Generate "
-  // answered with Yes would. False when the folder holds no open log.
-  bool continueLog(const tk::Path& folder);
+  // answered with Yes would. False when the folder holds no open log that
+  // this program may have; `message` says why, or what the operator should
+  // know of the log carried on.
+  bool continueLog(const tk::Path& folder, tk::Text& message);
 
  private:
-  // The newest open log among the folders a new log would step past.
+  // The newest of today's logs when it is open and no other program holds it.
   std::optional<OpenLog> unfinishedLog(const tk::Path& base, const tk::Text& reportName);
   // The QSO window goes on where the log left off.
-  void carryOn(const OpenLog& log);
+  void carryOn(OpenLog& log);
   static tk::Text continueQuestion(const OpenLog& log);
-  // A new log in `folder`: the empty journal and the report's header.
-  void createLog(const tk::Path& folder);
+  // What the operator should know of a log carried on, one line each.
+  static tk::Text notes(const OpenLog& log);
+  // A new log in the first folder of this callsign and date that holds no
+  // earlier log and no other program holds: the empty journal and the
+  // report's header.
+  void createLog(const tk::Path& base, const tk::Text& reportName);
   std::optional<OpenLog> continuing_;
   // Folder in which log folders are made.
   tk::Path logRoot();
-  // The log folder for this callsign and date that holds no earlier log.
-  tk::Path freeLogFolder(const tk::Path& base, const tk::Text& reportName);
 
   Program& program_;
   // The log folder; Edit6 shows it, this keeps every byte of its name.
   tk::Path logFolder_;
+  tk::Path reportPath_, journalPath_;
+  // Held while the program runs: no second copy writes into this log.
+  tk::FolderLock logLock_;
 };

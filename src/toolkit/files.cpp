@@ -1,6 +1,7 @@
 #include "toolkit/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,6 +309,43 @@ File FileSystem::appendSynced(const Path& path, std::string_view bytes) {
 void FileSystem::syncFolder(const Path& path) {
   File folder = open(Op::SyncFolder, path, O_RDONLY | O_DIRECTORY);
   if (::fsync(folder.fd_) != 0) fail(errno, path);
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<FolderLock> FileSystem::lockFolder(const Path& folder) {
+  // The folder itself is locked: no lock file is left among the log's files.
+  File dir = open(Op::Lock, folder, O_RDONLY | O_DIRECTORY);
+  while (::flock(dir.fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return std::nullopt;
+    // No locks here (some network file systems): better unguarded than no log.
+    if (errno == ENOLCK || errno == EOPNOTSUPP) break;
+    fail(errno, folder);
+  }
+  return FolderLock(std::exchange(dir.fd_, -1));
+}
+
+Path FileSystem::spelledOnDisk(const Path& folder, const Text& name) {
+  Path exact = folder / name;
+  if (exists(exact)) return exact;
+  const std::string wanted = upperAscii(exact.native().substr(exact.native().rfind('/') + 1));
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.native(), ignored)) {
+    std::string found = entry.path().filename().string();
+    if (upperAscii(found) == wanted && entry.is_regular_file(ignored)) return Path::native(folder.native() + "/" + found);
+  }
+  return exact;
 }
 
 void FileSystem::requireWritable(const Path& path) {

@@ -1,8 +1,10 @@
 #pragma once
 // File access for the windows. Every failure throws IoError carrying errno.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "toolkit/errors.h"
 #include "toolkit/path.h"
@@ -57,9 +59,26 @@ class File {
   Path path_;
 };
 
+// A folder held by this process: another process (or another holder in this
+// one) cannot take it. The kernel lets go when the process dies, so a crash
+// never leaves it held.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  explicit FolderLock(int fd) : fd_(fd) {}
+  FolderLock(FolderLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  FolderLock& operator=(FolderLock&& o) noexcept;
+  ~FolderLock();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 class FileSystem {
  public:
-  enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename, SyncFolder, Link };
+  enum class Op { Exists, CreateFolder, Create, Append, Read, Write, Sync, Close, ReadData, Rename, SyncFolder, Link,
+                  Lock };
   virtual ~FileSystem() = default;
 
   File create(const Path& path);  // create or empty, for writing
@@ -103,6 +122,12 @@ class FileSystem {
   File appendSynced(const Path& path, std::string_view bytes);
   // Puts the folder's entries (files created, renamed into it) on disk.
   void syncFolder(const Path& path);
+  // Takes the folder for this process; nothing when another holder has it.
+  // Where the file system keeps no locks the folder counts as taken.
+  std::optional<FolderLock> lockFolder(const Path& folder);
+  // The file in `folder` whose name is `name` but for the case of its ASCII
+  // letters, the exact spelling first; `folder / name` when there is none.
+  Path spelledOnDisk(const Path& folder, const Text& name);
   // Fails like a create refused by the file system when the file exists but
   // is read-only, also where replacing it by a rename would work.
   void requireWritable(const Path& path);

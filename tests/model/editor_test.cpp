@@ -25,6 +25,10 @@ class EditorTest : public ProgramTest {
     press(Enter);
   }
   void openEditor() { app().click(f2().Button2); }
+  void firstContactAgain() {
+    type("q1bc\r599\r6\rabc\r599\r");
+    press(Enter);
+  }
   // "Save new  text" or "Сохранить отчёт и выйти".
   tk::Button& saveButton(bool andExit) { return andExit ? f3().Button2 : f3().Button1; }
   std::string cannotSave(const std::string& why) { return "Cannot save file \"" + reportPath() + "\". " + why; }
@@ -282,6 +286,33 @@ TEST_F(EditorTest, LaterFailedLoadKeepsTheTextOfTheEarlierOneSavable) {
   EXPECT_EQ(dialogs.last(), "Cannot open file \"" + reportPath() + "\". Too many open files.");
   app().click(f3().Button1);
   EXPECT_EQ(report(), crlf(kExampleHeader) + "\r\nSOAPBOX: kept");
+}
+
+TEST_F(EditorTest, AReportMovedAwayIsWrittenAgainFromTheEditorsText) {
+  for (bool andExit : kSaveAndExit) {
+    SCOPED_TRACE(andExit ? "save and exit" : "save");
+    regenerate();
+    app().selectItem(f2().ListBox1, 1);
+    firstContact();
+    openEditor();
+    std::filesystem::rename(reportPath(), reportPath() + ".moved");
+    app().click(saveButton(andExit));
+    std::string text = crlf(kExampleHeader + "\r" + kFirstQso) + (andExit ? "\r\nEND-OF-LOG:" : "");
+    EXPECT_EQ(report(), text);
+    // Said once, not as a failure.
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The report \"" + reportPath() +
+                                                        "\" was missing. It was written again from the editor's text."});
+    EXPECT_EQ(dialogs.shown[0].kind, tk::MsgKind::Information);
+    EXPECT_EQ(app().terminated(), andExit);
+    if (andExit) continue;
+    // From here on it is the report again: recording and saving go on.
+    app().click(f3().Button3);
+    firstContactAgain();
+    openEditor();
+    app().click(f3().Button1);
+    EXPECT_EQ(dialogs.shown.size(), 1u) << dialogs.last();
+    EXPECT_EQ(report().size(), text.size() + 2 + kFirstQso.size());
+  }
 }
 
 TEST_F(EditorTest, FailedFolderSyncAfterTheRenameIsReportedAndTheFinishCanBeRetried) {

@@ -461,6 +461,40 @@ TEST(SpliceCall, Table) {
   }
 }
 
+TEST(ReadSent, TheSentNumberIsReadByTheLayoutWhateverFieldIsEmpty) {
+  struct Case {
+    const char* line;
+    long long number;  // -1: cannot be read
+    const char* call;
+  } cases[] = {
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ", 1, "Q1BCD"},
+      {"QSO:  7000 CW 2012-03-04 0612 Q3AAA    599 1000 BCD    Q1BC          599 012 ABC", 1000, "Q1BC"},
+      // Empty sent RST: five blanks, then the number; not the suffix.
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA     024 BCD    Q1BC          599 005 XYZ", 24, "Q1BC"},
+      // Empty received RST, empty sent suffix, both.
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 006 QRP    R2DEFG         005 XYZ", 6, "R2DEFG"},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001  Q1BCD         599    005 XYZ", 1, "Q1BCD"},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA     007  Q1BCD             005 XYZ", 7, "Q1BCD"},
+      // A station worked that is the operator's own: the first stands for the own side.
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 003 QRP    Q3AAA         599 005 XYZ", 3, "Q3AAA"},
+      {"qso: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ", -1, ""},
+      {"QSO: 14000 CW 2012-03-04 0612 q3aaa    599 002 QRP    Q1BCD         599 005 XYZ", 2, "Q1BCD"},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 99999999999999999999 QRP    Q1BCD", 1'000'000'000'000, "Q1BCD"},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 00l QRP    Q1BCD         599 005 XYZ", -1, ""},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599  QRP    Q1BCD         599 005 XYZ", -1, ""},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAB    599 001 QRP    Q1BCD         599 005 XYZ", -1, ""},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA   599 001 QRP    Q1BCD         599 005 XYZ", -1, ""},
+      {"QSO: 14000 CW Q1BC edited", -1, ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<qso::SentPart> got = qso::readSent(c.line, "Q3AAA");
+    ASSERT_EQ(got.has_value(), c.number >= 0) << c.line;
+    if (!got) continue;
+    EXPECT_EQ(got->number, c.number) << c.line;
+    EXPECT_EQ(got->call, c.call) << c.line;
+  }
+}
+
 TEST(ParseLine, ComposedLinesReadBackAndEditedOnesDoNot) {
   struct Case {
     const char* line;

@@ -227,6 +227,20 @@ TEST_F(JournalTest, TheBoxFollowsTheJournalWhateverHappenedToTheFile) {
   EXPECT_TRUE(f2().Edit14.visible());
 }
 
+TEST(JournalNumbers, TheHighestNumberOfAnyRecordCounts) {
+  struct Case {
+    const char* journal;
+    long long highest;
+  } cases[] = {
+      {"", 0},
+      {"\rQ1BCD14Tur1 0612 001\rQ1BC14Tur1 0613 002", 2},
+      // Out of order, line feeds of a foreign editor, a record without a tour.
+      {"\r\nQ1BCD14Tur1 0612 012\r\nQ1BC7 0555 003\n", 12},
+      {"\rQ1BCD14Tur1 0612 1000\rbroken\rQ2XYZ14Tur1 0612 0x1F\rR1AA7Tur2 0631 999", 1000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(journal::highestNumber(c.journal), c.highest) << c.journal;
+}
+
 TEST(FileMarkTest, OnlyWhatWasAppendedIsReadAgain) {
   std::string dir = makeTempDir();
   std::string path = dir + "/AGN_QSO.txt";

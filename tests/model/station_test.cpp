@@ -102,9 +102,9 @@ TEST_F(StationTest, AnEarlierLogOfTheSameDayIsNeverTouchedWhenNotContinued) {
   writeFile(second + "/AGN_QSO.txt", "\rQ1BC7Tur1 0615 002");
 
   start();
-  dialogs.answer = false;  // "Continue today's log?": No
+  // The newest log has no report to carry on with; the older is never offered.
   app().click(f1().Button1);
-  EXPECT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_TRUE(dialogs.questions.empty());
   EXPECT_EQ(readFile(first + "/Q3AAA.cbr"), kExampleHeader + "\rQSO: earlier");
   EXPECT_EQ(readFile(first + "/AGN_QSO.txt"), "\rQ1BCD7Tur1 0612 001");
   EXPECT_EQ(readFile(second + "/AGN_QSO.txt"), "\rQ1BC7Tur1 0615 002");

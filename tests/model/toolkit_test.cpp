@@ -503,6 +503,41 @@ TEST(FilesTest, MissingFileAndMissingFolderAreToldApart) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(FilesTest, AFolderIsHeldByOneHolderUntilItLetsGo) {
+  std::string dir = makeTempDir();
+  tk::FileSystem fs;
+  tk::Path folder = tk::Path::native(dir);
+  std::optional<tk::FolderLock> first = fs.lockFolder(folder);
+  ASSERT_TRUE(first && first->held());
+  EXPECT_FALSE(fs.lockFolder(folder).has_value());
+  // Moved on, it is still held; gone, the folder is free.
+  tk::FolderLock moved = std::move(*first);
+  EXPECT_FALSE(fs.lockFolder(folder).has_value());
+  moved = tk::FolderLock();
+  EXPECT_TRUE(fs.lockFolder(folder).has_value());
+  EXPECT_THROW(fs.lockFolder(tk::Path::native(dir + "/none")), tk::IoError);
+  // The lock leaves nothing in the folder.
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FilesTest, AFileIsFoundByItsSpellingOnDisk) {
+  std::string dir = makeTempDir();
+  tk::FileSystem fs;
+  tk::Path folder = tk::Path::native(dir);
+  { std::ofstream(dir + "/q3aaa.cbr") << "x"; }
+  { std::ofstream(dir + "/Agn_Qso.txt") << "x"; }
+  std::filesystem::create_directory(dir + "/Q3AAB.cbr");
+  EXPECT_EQ(fs.spelledOnDisk(folder, "Q3AAA.cbr").native(), dir + "/q3aaa.cbr");
+  EXPECT_EQ(fs.spelledOnDisk(folder, "AGN_QSO.txt").native(), dir + "/Agn_Qso.txt");
+  // A folder of that name is no file; nothing found keeps the name asked for.
+  EXPECT_EQ(fs.spelledOnDisk(folder, "Q3AAB.cbr").native(), dir + "/Q3AAB.cbr");
+  EXPECT_EQ(fs.spelledOnDisk(folder, "R1AA.cbr").native(), dir + "/R1AA.cbr");
+  { std::ofstream(dir + "/Q3AAA.cbr") << "x"; }
+  EXPECT_EQ(fs.spelledOnDisk(folder, "Q3AAA.cbr").native(), dir + "/Q3AAA.cbr");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FilesTest, AFileTheUserNamesIsReadOnlyWhenRegularAndWithinItsBound) {
   std::string dir = makeTempDir();
   tk::FileSystem fs;
