@@ -206,9 +206,11 @@ std::optional<SentPart> readSent(std::string_view line, std::string_view ownCall
   if (!rest.starts_with(' ')) rest.remove_prefix(std::min(rest.find(' '), rest.size()));
   if (!rest.starts_with(' ')) return std::nullopt;
   rest.remove_prefix(1);
+  // Never fewer than three digits: a shorter word is part of a sent RST
+  // pasted with a blank in it, not the number.
   size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
   std::optional<long long> number = serialValue(rest.substr(0, digits));
-  if (!number || (digits < rest.size() && rest[digits] != ' ')) return std::nullopt;
+  if (digits < 3 || !number || (digits < rest.size() && rest[digits] != ' ')) return std::nullopt;
   SentPart sent{*number, {}};
   rest.remove_prefix(digits);
   // One blank, then the sent suffix, or a second blank where it is empty.

@@ -67,7 +67,8 @@ struct LoggedContact {
 // A "QSO:" line read by its fixed layout: the own callsign and four blanks,
 // the sent RST (possibly empty), one blank, the sent number, one blank, the
 // sent suffix (possibly empty) and the worked callsign. Nothing when the
-// line holds no own callsign followed so, or no sent number after it.
+// line holds no own callsign followed so, or no sent number of at least
+// three digits after it.
 struct SentPart {
   long long number = 0;
   std::string call;  // the station worked, empty when the line has none

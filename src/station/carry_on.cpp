@@ -69,6 +69,9 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
       log.unreadable.push_back(lineNumber);
     }
   }
+  // A line that cannot be read still took a number; as long as no line was
+  // taken out, it cannot be above the count of lines.
+  if (!log.unreadable.empty()) log.highest = std::max<long long>(log.highest, log.contacts);
   // Every number the journal holds went out or may have: a contact keyed
   // and never recorded included.
   log.journal = fs.spelledOnDisk(folder, journal::kFileName);
@@ -84,17 +87,10 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
 }
 
 std::optional<TForm1::OpenLog> TForm1::unfinishedLog(const tk::Path& base, const tk::Text& reportName) {
-  tk::FileSystem& fs = app().files();
-  // The same folders a new log steps past; the last is the newest. An older
-  // one is never offered: its numbers may be used by the newer.
-  std::optional<tk::Path> newest;
-  tk::Path folder = base;
-  for (int n = 2; fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName); ++n) {
-    newest = folder;
-    folder = base + "_" + std::to_string(n);
-  }
-  if (!newest) return std::nullopt;
-  return openLog(*newest, reportName);
+  // An older log is never offered: the newer may have used its numbers.
+  int newest = newestLog(base, reportName);
+  if (newest == 0) return std::nullopt;
+  return openLog(numberedLog(base, newest), reportName);
 }
 
 tk::Text TForm1::notes(const OpenLog& log) {

@@ -166,13 +166,41 @@ void TForm1::Button1Click() {
   program_.Form2.setFocus();
 }
 
+tk::Path numberedLog(const tk::Path& base, int n) { return n <= 1 ? base : base + "_" + std::to_string(n); }
+
+int TForm1::newestLog(const tk::Path& base, const tk::Text& reportName) {
+  tk::FileSystem& fs = app().files();
+  const std::string& path = base.native();
+  const std::string name = path.substr(path.rfind('/') + 1);
+  int newest = 0;
+  // Every folder of the day, not only up to a gap: one removed by hand must
+  // not let a new log go before a newer one.
+  for (const std::string& found : fs.names(base.folder())) {
+    int n = 0;
+    if (found == name) {
+      n = 1;
+    } else if (found.starts_with(name + "_")) {
+      std::string digits = found.substr(name.size() + 1);
+      if (digits.empty() || digits.size() > 6 || digits.starts_with('0') ||
+          digits.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      n = std::stoi(digits);
+      if (n < 2) continue;
+    }
+    tk::Path folder = numberedLog(base, n);
+    if (n > newest && (fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName))) newest = n;
+  }
+  return newest;
+}
+
 void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
   tk::FileSystem& fs = app().files();
-  tk::Path folder = base;
+  int n = newestLog(base, reportName) + 1;
+  tk::Path folder = numberedLog(base, n);
   tk::FolderLock lock;
   // Never empty or overwrite the log of an earlier start on the same day,
   // nor a folder another program is just making its log in.
-  for (int n = 2;; folder = base + "_" + std::to_string(n++)) {
+  for (;; folder = numberedLog(base, ++n)) {
     if (fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName)) continue;
     fs.createFolder(folder);
     try {

@@ -17,6 +17,9 @@ tk::Text BaseCall(const tk::Text& call);
 // could write there): the install rules' folder, /usr, /opt, /bin.
 bool installedLocation(const tk::Path& folder, const tk::Path& installFolder);
 
+// The n-th log folder of a day: `base` itself, then base_2, base_3, ...
+tk::Path numberedLog(const tk::Path& base, int n);
+
 // The nine header lines of the report file, each later line after one CR.
 tk::Text reportHeader(const tk::Text& callsign, const tk::Text& location, const tk::Text& name,
                       const tk::Text& address, const tk::Text& soapbox1, const tk::Text& soapbox2);
@@ -94,6 +97,9 @@ class TForm1 : public tk::Form {
   std::optional<OpenLog> continuing_;
   // Folder in which log folders are made.
   tk::Path logRoot();
+  // Today's logs of this callsign: `base`, then base_2, base_3, ...; the
+  // number of the newest that holds a log, 0 when none does.
+  int newestLog(const tk::Path& base, const tk::Text& reportName);
 
   Program& program_;
   // The log folder; Edit6 shows it, this keeps every byte of its name.

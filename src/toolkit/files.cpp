@@ -336,14 +336,21 @@ std::optional<FolderLock> FileSystem::lockFolder(const Path& folder) {
   return FolderLock(std::exchange(dir.fd_, -1));
 }
 
+std::vector<std::string> FileSystem::names(const Path& folder) {
+  std::vector<std::string> r;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder.native(), error), end; !error && it != end; it.increment(error))
+    r.push_back(it->path().filename().string());
+  return r;
+}
+
 Path FileSystem::spelledOnDisk(const Path& folder, const Text& name) {
   Path exact = folder / name;
   if (exists(exact)) return exact;
   const std::string wanted = upperAscii(exact.native().substr(exact.native().rfind('/') + 1));
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.native(), ignored)) {
-    std::string found = entry.path().filename().string();
-    if (upperAscii(found) == wanted && entry.is_regular_file(ignored)) return Path::native(folder.native() + "/" + found);
+  for (const std::string& found : names(folder)) {
+    Path path = Path::native(folder.native() + "/" + found);
+    if (upperAscii(found) == wanted && exists(path)) return path;
   }
   return exact;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "toolkit/errors.h"
 #include "toolkit/path.h"
@@ -125,6 +126,9 @@ class FileSystem {
   // Takes the folder for this process; nothing when another holder has it.
   // Where the file system keeps no locks the folder counts as taken.
   std::optional<FolderLock> lockFolder(const Path& folder);
+  // The names in a folder, as the file system spells them; none when it
+  // cannot be read.
+  std::vector<std::string> names(const Path& folder);
   // The file in `folder` whose name is `name` but for the case of its ASCII
   // letters, the exact spelling first; `folder / name` when there is none.
   Path spelledOnDisk(const Path& folder, const Text& name);

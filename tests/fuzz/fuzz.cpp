@@ -43,11 +43,15 @@ struct Killed {};
 class Files : public FaultyFiles {
  public:
   std::function<void(Op, const tk::Text&)> onOperation;
+  // A program whose lock failed goes on unguarded rather than without a log.
+  long lockFailures = 0;
 
  protected:
   int fault(Op op, const tk::Text& path) override {
     if (onOperation) onOperation(op, path);
-    return FaultyFiles::fault(op, path);
+    int err = FaultyFiles::fault(op, path);
+    if (op == Op::Lock && err) ++lockFailures;
+    return err;
   }
 };
 
@@ -104,16 +108,18 @@ class Driver {
   }
 
   const std::deque<std::string>& lastEvents() const { return trail_; }
-  // The report as the last check saw it, one line a line.
-  std::string report() const {
-    std::string r = oracle_.report().bytes;
+  // The report and the journal as the last check saw them, one line a line.
+  std::string report() const { return lines(oracle_.report().bytes); }
+  std::string journal() const { return lines(oracle_.journal().bytes); }
+  long event() const { return event_; }
+
+ private:
+  static std::string lines(std::string r) {
     for (char& c : r)
       if (c == '\r') c = '\n';
     return r;
   }
-  long event() const { return event_; }
 
- private:
   // ---- Randomness.
   bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -189,11 +195,49 @@ class Driver {
     }
     oracle_ = LogOracle();
     files_.faults.clear();
+    lockFailuresBefore_ = files_.lockFailures;
     killIn_ = 0;
     program_ = std::make_unique<Program>(tk::Services{dialogs_, clock_, files_, platform_});
     // A short callsign list: the system's is large and tells nothing about the log.
     program_->Form4.callListPath = tk::Path::native(dir_ + "/calls.txt");
     ++runs_;
+    // A restart script carries on by name.
+    if (previous_.following() && chance(0.2)) {
+      tk::Text message;
+      bool carried = f1().continueLog(previous_.reportPath().folder(), message);
+      note(carried ? "continued by name" : "not continued by name: " + message);
+    }
+  }
+
+  // Another copy of the program on the same folders while this one runs: it
+  // never takes the log this one holds, and it leaves it as it was.
+  void secondCopy() {
+    // A program whose log could not be made holds nothing.
+    if (!oracle_.following() || files_.lockFailures != lockFailuresBefore_ || !look(oracle_.reportPath()).exists)
+      return;
+    note("second copy");
+    secondCopy_ = true;
+    tk::Text folder;
+    {
+      Program second(tk::Services{dialogs_, clock_, files_, platform_});
+      tk::Text message;
+      if (second.Form1.continueLog(oracle_.reportPath().folder(), message))
+        throw Violation{"a second program carried on with the log the first holds"};
+      // The same station: today's newest log of this callsign is the one held.
+      second.Form1.Edit1.setText(f1().Edit1.text());
+      second.app.click(second.Form1.Button1);
+      folder = second.Form1.Edit6.text();
+      note("second copy's log " + folder);
+      if (folder == f1().Edit6.text()) throw Violation{"a second program took the log the first holds"};
+      second.app.selectItem(second.Form2.ListBox1, 1);
+      for (char k : std::string("q9zz\r599\r1\rzz\r599\r\r"))
+        if (tk::Control* c = second.app.focused()) second.app.keyPress(*c, k);
+    }
+    secondCopy_ = false;
+    oracle_.checkFiles();
+    if (!folder.empty() && tk::Path(folder) != oracle_.reportPath().folder() &&
+        (!previous_.following() || tk::Path(folder) != previous_.reportPath().folder()))
+      std::filesystem::remove_all(tk::Path(folder).native());
   }
 
   // The log files are known once "Generate " has stored the folder.
@@ -204,9 +248,11 @@ class Driver {
       note("carrying on");
     }
     oracle_.follow(f1().reportPath(), f1().journalPath(), program_->QsoCounter);
+    note("log " + f1().Edit6.text());
   }
 
   void onOperation(Op op, const tk::Text& path) {
+    if (secondCopy_) return;
     if (killIn_ > 0 && --killIn_ == 0) {
       ++kills_;
       throw Killed{};
@@ -217,7 +263,7 @@ class Driver {
 
   // A message box is open: the clock ticks on, the process may die.
   void whileBoxOpen() {
-    if (!program_ || boxDepth_ > 2) return;
+    if (!program_ || boxDepth_ > 2 || secondCopy_) return;
     ++boxDepth_;
     oracle_.checkFiles();
     for (int n = chance(0.3) ? 1 + pick(3) : 0; n > 0; --n) {
@@ -269,6 +315,12 @@ class Driver {
 
   // ---- Events.
   void step() {
+    // Composed, perhaps keyed with F2, and the program dies before "Записать".
+    if (app().focused() == &f2().Button1 && chance(0.02)) {
+      ++kills_;
+      note("killed before recording");
+      throw Killed{};
+    }
     if (!pending_.empty() && chance(0.9)) {
       char key = pending_.front();
       pending_.pop_front();
@@ -303,6 +355,7 @@ class Driver {
     }
     if (r < 875) return restart();
     if (r < 877) return formEvent("close", &tk::Application::closeRequest);
+    if (r < 880) return secondCopy();
     return memoEdit();
   }
 
@@ -395,7 +448,7 @@ class Driver {
   void injectFault() {
     static const Op ops[] = {Op::CreateFolder, Op::Create, Op::Append,   Op::Read,   Op::Write,
                              Op::Sync,         Op::Close,  Op::ReadData, Op::Rename, Op::SyncFolder,
-                             Op::Link};
+                             Op::Link,         Op::Lock};
     static const int errs[] = {ENOSPC, EIO, EACCES, ENOENT, EMFILE, EROFS};
     static const char* parts[] = {".cbr", "AGN_QSO", ".saving", "", "_"};
     Op op = ops[pick(static_cast<int>(std::size(ops)))];
@@ -464,8 +517,49 @@ class Driver {
     note("paste into the memo");
     f3().Memo1.takeScreenEdit(text, static_cast<int>(at + pasted.size()), 0);
   }
+  // The operator's own choice: a recorded contact taken out of the text, or
+  // one of its fields left empty.
+  void memoRecordedLine() {
+    if (!intoMemo()) return;
+    std::string text = f3().Memo1.text();
+    std::vector<Line> recorded;
+    size_t start = 0;
+    for (;;) {
+      size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+      if (oracle_.isRecorded(std::string_view(text).substr(start, end - start))) recorded.push_back({start, end});
+      if (end == text.size()) break;
+      start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (recorded.empty()) return;
+    const Line& line = recorded[static_cast<size_t>(pick(static_cast<int>(recorded.size())))];
+    oracle_.forgive(std::string_view(text).substr(line.start, line.end - line.start));
+    if (chance(0.5)) {
+      size_t end = text.compare(line.end, 2, "\r\n") == 0 ? line.end + 2 : line.end;
+      text.erase(line.start, end - line.start);
+      note("recorded line deleted in the memo");
+    } else {
+      // A word after "QSO:" (RST, number, suffix, a callsign) deleted, its blanks kept.
+      std::vector<std::pair<size_t, size_t>> words;
+      for (size_t i = line.start; i < line.end;) {
+        if (text[i] == ' ') {
+          ++i;
+          continue;
+        }
+        size_t end = std::min(text.find(' ', i), line.end);
+        words.emplace_back(i, end);
+        i = end;
+      }
+      if (words.size() < 2) return;
+      auto [from, to] = words[1 + static_cast<size_t>(pick(static_cast<int>(words.size()) - 1))];
+      text.erase(from, to - from);
+      note("field emptied in a recorded line of the memo");
+    }
+    f3().Memo1.takeScreenEdit(text, static_cast<int>(line.start), 0);
+  }
+
   void memoEdit() {
     if (!intoMemo()) return;
+    if (chance(0.1)) return memoRecordedLine();
     if (chance(0.5)) return chance(0.5) ? memoPaste() : memoKey(randomKey());
     // A whole line the operator does not want.
     auto lines = freeLines();
@@ -493,6 +587,8 @@ class Driver {
   long event_ = 0, runs_ = 0, contacts_ = 0, kills_ = 0;
   int killIn_ = 0;
   int boxDepth_ = 0;
+  bool secondCopy_ = false;
+  long lockFailuresBefore_ = 0;
 };
 
 }  // namespace fuzz
@@ -519,7 +615,7 @@ int main(int argc, char** argv) {
   try {
     driver.run(events);
   } catch (const fuzz::Violation& v) {
-    std::printf("report:\n%s\nlast events:\n", driver.report().c_str());
+    std::printf("report:\n%s\njournal:\n%s\nlast events:\n", driver.report().c_str(), driver.journal().c_str());
     for (const std::string& e : driver.lastEvents()) std::printf("  %s\n", e.c_str());
     std::printf("event %ld: %s\n", driver.event(), v.what.c_str());
     return 1;

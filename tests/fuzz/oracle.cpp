@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include "qso/exchange.h"
+
 namespace fuzz {
 
 namespace {
@@ -44,11 +46,35 @@ Seen look(const tk::Path& path) {
   return s;
 }
 
+namespace {
+
+long long number(std::string_view digits) { return qso::serialValue(digits).value_or(-1); }
+
+// The number that ends each record.
+void addNumbers(std::string_view journal, std::set<long long>& numbers) {
+  while (!journal.empty()) {
+    size_t end = std::min(journal.find_first_of("\r\n"), journal.size());
+    std::string_view rec = journal.substr(0, end);
+    if (size_t blank = rec.rfind(' '); blank != std::string_view::npos) numbers.insert(number(rec.substr(blank + 1)));
+    journal.remove_prefix(std::min(end + 1, journal.size()));
+  }
+}
+
+}  // namespace
+
 void LogOracle::follow(tk::Path report, tk::Path journal, int qsoCounter) {
   reportPath_ = std::move(report);
   journalPath_ = std::move(journal);
   counterBefore_ = qsoCounter;
   recordedBefore_ = recorded_.size();
+  // What earlier runs composed, keyed perhaps, and never recorded.
+  earlierNumbers_.clear();
+  addNumbers(look(journalPath_).bytes, earlierNumbers_);
+  earlierNumbers_.erase(-1);
+}
+
+void LogOracle::forgive(std::string_view line) {
+  if (isRecorded(line)) forgiven_.emplace(line);
 }
 
 void LogOracle::aboutToAppend(const std::string& line, const std::string& serial) {
@@ -77,7 +103,11 @@ void LogOracle::checkReport() {
     for (std::string_view line : wholeLines(std::string_view(now.bytes).substr(report_.bytes.size()), "the report")) {
       auto it = std::find_if(appending_.begin(), appending_.end(), [&](const Append& a) { return a.line == line; });
       if (it == appending_.end()) broken("the report grew by a line no recording wrote: " + std::string(line));
-      if (!serials_.insert(it->serial).second) broken("serial number " + it->serial + " was recorded twice");
+      // Again only after the operator took the first out and no record
+      // the program reads was left of it.
+      auto [earlier, fresh] = recordedNumbers_.try_emplace(number(it->serial), line);
+      if (!fresh && !forgiven_.count(earlier->second)) broken("serial number " + it->serial + " was recorded twice");
+      earlier->second = line;
       if (line.find(" " + it->serial + " ") == std::string_view::npos)
         broken("the line does not carry its serial number " + it->serial);
       recorded_.emplace_back(line);
@@ -91,7 +121,7 @@ void LogOracle::checkReport() {
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   for (const std::string& line : recorded_)
-    if (count[line] != 1)
+    if (count[line] > 1 || (count[line] == 0 && !forgiven_.count(line)))
       broken("a recorded contact is in the report " + std::to_string(count[line]) + " times: " + line);
   report_ = std::move(now);
 }
@@ -113,7 +143,14 @@ void LogOracle::checkWindow(int qsoCounter, const std::string& nextSerial) const
   if (static_cast<size_t>(qsoCounter - counterBefore_) != contactsOfTheRun())
     broken("the counter moved from " + std::to_string(counterBefore_) + " to " + std::to_string(qsoCounter) + " with " +
            std::to_string(contactsOfTheRun()) + " contacts put on disk");
-  if (serials_.count(nextSerial)) broken("the next contact would go out with serial number " + nextSerial + " again");
+  long long next = number(nextSerial);
+  if (earlierNumbers_.count(next))
+    broken("the next contact would go out with serial number " + nextSerial + ", composed by an earlier run, again");
+  auto it = recordedNumbers_.find(next);
+  // A contact the operator took out of the report leaves its number used
+  // only where the journal holds it (above).
+  if (it != recordedNumbers_.end() && !forgiven_.count(it->second))
+    broken("the next contact would go out with serial number " + nextSerial + " again");
 }
 
 }  // namespace fuzz

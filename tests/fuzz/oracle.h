@@ -1,6 +1,7 @@
 #pragma once
 // What the random-event driver checks after every event: nothing recorded is
 // ever lost, doubled or cut short.
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,10 +50,15 @@ class LogOracle {
   void checkFiles();
   // The window against the files, between events: the serial number has
   // moved on once for each contact this run put on disk, and the next one
-  // is unused in the log.
+  // was never sent from this log: neither recorded nor composed by an
+  // earlier run.
   void checkWindow(int qsoCounter, const std::string& nextSerial) const;
 
   bool isRecorded(std::string_view line) const;
+  // The operator took this recorded line out of the report, or changed it,
+  // in the editor: it may be gone after a save. Its number stays used where
+  // the journal holds it.
+  void forgive(std::string_view line);
   // The files as they are now, for a later run to leave alone.
   Seen report() const { return report_; }
   Seen journal() const { return journal_; }
@@ -70,7 +76,9 @@ class LogOracle {
   };
   std::vector<Append> appending_;
   std::vector<std::string> recorded_;
-  std::set<std::string> serials_;
+  std::map<long long, std::string> recordedNumbers_;  // number -> its line
+  std::set<std::string, std::less<>> forgiven_;
+  std::set<long long> earlierNumbers_;  // the journal's before this run
   int counterBefore_ = 1;
   size_t recordedBefore_ = 0;
 };

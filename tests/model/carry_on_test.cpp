@@ -102,6 +102,13 @@ TEST_F(CarryOnTest, TheNextNumberFollowsTheHighestTheLogEverUsed) {
        "Continue today's log Q3AAA_04.03.2012? 3 contacts, the last UA9XYZ1 with sent number 1000; the next number is "
        "1001.\rLine 11 could not be read.\r",
        "1001", "XYZ1"},
+      // A sent RST pasted with a blank in it: the line cannot be read, but it
+      // took a number no lower than its place among the lines.
+      {"a line that cannot be read", "\r" + line("001", "QRP", "Q1BCD") + "\r" + line("002", "BCD", "Q1BC") + "\r" +
+           composed("5 9", "003", "Q2XYZ", "599", "BC"),
+       "", "Continue today's log Q3AAA_04.03.2012? 3 contacts, the last Q1BC with sent number 002; the next number is 004.\r"
+           "Line 12 could not be read.\r",
+       "004", "BC"},
       // Composed, perhaps keyed, and never recorded before the program died.
       {"a number only the journal holds", "\r" + line("001", "QRP", "Q1BCD"), "\rQ1BCD14Tur1 0612 001\rQ1BC14Tur1 0613 002",
        "Continue today's log Q3AAA_04.03.2012? 1 contacts, the last Q1BCD with sent number 001; the next number is 003.\r",
@@ -184,6 +191,25 @@ TEST_F(CarryOnTest, OnlyTheNewestLogOfTheDayIsOffered) {
   EXPECT_TRUE(dialogs.questions.empty());
   EXPECT_EQ(f1().Edit6.text(), logFolder("Q3AAA") + "_4");
   EXPECT_EQ(f2().Edit9.text(), "001");
+}
+
+TEST_F(CarryOnTest, ALogRemovedByHandLeavesAGapThatNoNewLogFills) {
+  for (const char* suffix : {"_2", "_3"}) {
+    std::string folder = logFolder("Q3AAA") + suffix;
+    std::filesystem::create_directory(folder);
+    writeFile(folder + "/AGN_QSO.txt", "");
+    writeFile(folder + "/Q3AAA.cbr", kExampleHeader + "\r" + line(suffix[1] == '2' ? "007" : "004", "QRP", "Q1BCD"));
+  }
+  restart(false);
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_TRUE(dialogs.questions[0].starts_with("Continue today's log Q3AAA_04.03.2012_3? ")) << dialogs.questions[0];
+  // After the newest, not in the gap before it: the next start finds it newest.
+  EXPECT_EQ(f1().Edit6.text(), logFolder("Q3AAA") + "_4");
+  program.reset();
+  dialogs.questions.clear();
+  restart(true);
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_TRUE(dialogs.questions[0].starts_with("Continue today's log Q3AAA_04.03.2012_4? ")) << dialogs.questions[0];
 }
 
 TEST_F(CarryOnTest, ASecondProgramNeverWritesIntoTheLogTheFirstHolds) {

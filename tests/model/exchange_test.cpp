@@ -482,6 +482,9 @@ TEST(ReadSent, TheSentNumberIsReadByTheLayoutWhateverFieldIsEmpty) {
       {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 99999999999999999999 QRP    Q1BCD", 1'000'000'000'000, "Q1BCD"},
       {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 00l QRP    Q1BCD         599 005 XYZ", -1, ""},
       {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599  QRP    Q1BCD         599 005 XYZ", -1, ""},
+      // A sent RST pasted with a blank: its second half is no number.
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    5 9 003 QRP    Q1BCD         599 005 XYZ", -1, ""},
+      {"QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 01 QRP    Q1BCD         599 005 XYZ", -1, ""},
       {"QSO: 14000 CW 2012-03-04 0612 Q3AAB    599 001 QRP    Q1BCD         599 005 XYZ", -1, ""},
       {"QSO: 14000 CW 2012-03-04 0612 Q3AAA   599 001 QRP    Q1BCD         599 005 XYZ", -1, ""},
       {"QSO: 14000 CW Q1BC edited", -1, ""},
