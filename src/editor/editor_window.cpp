@@ -125,7 +125,7 @@ bool TForm3::checkShown(const tk::Path& path) {
   } catch (const tk::IoError& e) {
     // Moved away or deleted: the memo holds the whole report, so the save
     // writes it again rather than leave the operator without one.
-    if (e.err() == ENOENT && fs.isFolder(path.folder())) return true;
+    if (e.err() == ENOENT && fs.absent(path) && fs.isFolder(path.folder())) return true;
     // What cannot be read cannot be compared.
     throw cannotOpen(path, e);
   }

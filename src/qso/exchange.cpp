@@ -196,9 +196,9 @@ std::vector<std::string_view> reportLines(std::string_view report) {
 std::optional<SentPart> readSent(std::string_view line, std::string_view ownCall) {
   if (!line.starts_with("QSO:")) return std::nullopt;
   // Letters compare without case: a log carried on from a folder spelled
-  // in small letters still reads.
-  const std::string upper = tk::upperAscii(line);
-  const std::string key = " " + tk::upperAscii(ownCall) + "    ";
+  // in small letters ("Без названия" too) still reads.
+  const std::string upper = tk::upperLocale(line);
+  const std::string key = " " + tk::upperLocale(ownCall) + "    ";
   size_t at = upper.find(key, 4);
   if (at == std::string::npos) return std::nullopt;
   std::string_view rest = line.substr(at + key.size());

@@ -230,6 +230,12 @@ bool FileSystem::exists(const Path& path) {
   return name && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool FileSystem::absent(const Path& path) {
+  const char* name = sysPath(path);
+  struct stat st;
+  return name && ::lstat(name, &st) != 0 && errno == ENOENT;
+}
+
 bool FileSystem::isFolder(const Path& path) {
   const char* name = sysPath(path);
   struct stat st;

@@ -101,6 +101,9 @@ class FileSystem {
   // time resolution. False also when it cannot be looked at.
   bool untouchedSince(const Path& path, const FileMark& mark);
   bool exists(const Path& path);
+  // Nothing of that name is there (what a failed open's ENOENT claims, seen
+  // again); false when it cannot be told.
+  bool absent(const Path& path);
   bool isFolder(const Path& path);
   // One level; false when it was not made (also when it exists).
   bool createFolder(const Path& path);

@@ -212,8 +212,10 @@ class Driver {
   // Another copy of the program on the same folders while this one runs: it
   // never takes the log this one holds, and it leaves it as it was.
   void secondCopy() {
-    // A program whose log could not be made holds nothing.
-    if (!oracle_.following() || files_.lockFailures != lockFailuresBefore_ || !look(oracle_.reportPath()).exists)
+    // A program whose log could not be made holds nothing; a callsign
+    // typed with blanks around it names a folder of its own.
+    if (!oracle_.following() || files_.lockFailures != lockFailuresBefore_ || !look(oracle_.reportPath()).exists ||
+        !oracle_.reportPath().folder().text().starts_with(tk::Path(dir_).text() + "/" + f1().Edit1.text() + "_"))
       return;
     note("second copy");
     secondCopy_ = true;

@@ -1,4 +1,5 @@
 #include "qso/exchange.h"
+#include "toolkit/text.h"
 
 #include <gtest/gtest.h>
 
@@ -496,6 +497,12 @@ TEST(ReadSent, TheSentNumberIsReadByTheLayoutWhateverFieldIsEmpty) {
     EXPECT_EQ(got->number, c.number) << c.line;
     EXPECT_EQ(got->call, c.call) << c.line;
   }
+  // A log carried on by its folder's name, whose lines hold the callsign in capitals.
+  std::optional<qso::SentPart> untitled = qso::readSent(
+      tk::fromUtf8("QSO: 14000 CW 2012-03-04 0612 БЕЗ НАЗВАНИЯ    599 002 QRP    Q1BCD         599 005 XYZ"),
+      tk::fromUtf8("Без названия"));
+  ASSERT_TRUE(untitled.has_value());
+  EXPECT_EQ(untitled->number, 2);
 }
 
 TEST(ParseLine, ComposedLinesReadBackAndEditedOnesDoNot) {
