@@ -53,6 +53,11 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
     err << "ravnik: " << path.native() << ": " << tk::systemErrorText(e.err()) << "\n";
     return 1;
   };
+  // Renamed over, the report would be gone; a hard link to it would be cut.
+  if (fs.sameFile(report, out)) {
+    err << "ravnik: " << out.native() << ": is the report itself; nothing written\n";
+    return 2;
+  }
   std::string bytes;
   try {
     bytes = fs.readAll(report);

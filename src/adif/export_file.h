@@ -22,7 +22,7 @@ void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view b
 std::string timestamp(std::time_t t);
 
 // `ravnik --adif REPORT [OUT]`. Lines not exported go to `err`; 0 when every
-// line was exported, else 1.
+// line was exported, else 1; 2, writing nothing, when OUT is the report.
 int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& out, const std::string& created,
                   std::ostream& err);
 

@@ -229,6 +229,14 @@ bool FileSystem::exists(const Path& path) {
   return name && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool FileSystem::sameFile(const Path& a, const Path& b) {
+  const char* first = sysPath(a);
+  const char* second = sysPath(b);
+  struct stat sa, sb;
+  return first && second && ::stat(first, &sa) == 0 && ::stat(second, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool FileSystem::isFolder(const Path& path) {
   const char* name = sysPath(path);
   struct stat st;

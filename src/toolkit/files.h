@@ -81,6 +81,9 @@ class FileSystem {
   // time resolution. False also when it cannot be looked at.
   bool untouchedSince(const Path& path, const FileMark& mark);
   bool exists(const Path& path);
+  // Both name one existing file (device and inode): also through a hard or
+  // symbolic link or another spelling of the path.
+  bool sameFile(const Path& a, const Path& b);
   bool isFolder(const Path& path);
   // One level; false when it was not made (also when it exists).
   bool createFolder(const Path& path);

@@ -29,4 +29,16 @@ grep -q '^line 2: QSO: 14000 CW 2012-03-04 0612 Q3AAA 599' "$WORK/out.adi" || fa
 status=0
 "$RAVNIK" --adif 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "status $status without a report"
+
+# An output that is the report itself, under any name, is refused whole.
+report=$(cat "$WORK/Q3AAA.cbr")
+ln "$WORK/Q3AAA.cbr" "$WORK/link.cbr"
+for out in "$WORK/Q3AAA.cbr" "$WORK/./Q3AAA.cbr" "$WORK/link.cbr"; do
+  status=0
+  "$RAVNIK" --adif "$WORK/Q3AAA.cbr" "$out" 2>"$WORK/err" || status=$?
+  [ "$status" = 2 ] || fail "status $status for $out over its own report"
+  [ "$(cat "$WORK/err")" = "ravnik: $out: is the report itself; nothing written" ] || fail "stderr: $(cat "$WORK/err")"
+  cmp -s "$WORK/Q3AAA.cbr" <(printf '%s' "$report") || fail "the report changed through $out"
+  [ "$WORK/Q3AAA.cbr" -ef "$WORK/link.cbr" ] || fail "the hard link was cut through $out"
+done
 echo "adif_command: ok"

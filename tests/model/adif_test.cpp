@@ -269,6 +269,23 @@ TEST_F(AdifFileTest, TheCommandLineWritesTheFileAndNamesWhatItLeftOut) {
   EXPECT_FALSE(std::filesystem::exists(out + ".saving"));
 }
 
+TEST_F(AdifFileTest, TheCommandLineRefusesToWriteOverTheReportItself) {
+  const std::string report = dir + "/Q3AAA.cbr", bytes = withEndOfLog(crlfLines(cr(kExampleLines)));
+  writeFile(report, bytes);
+  std::filesystem::create_hard_link(report, dir + "/link.cbr");
+  std::filesystem::create_symlink(report, dir + "/symlink.cbr");
+  for (const std::string& out : {report, dir + "/./Q3AAA.cbr", dir + "//Q3AAA.cbr", dir + "/link.cbr",
+                                 dir + "/symlink.cbr"}) {
+    SCOPED_TRACE(out);
+    std::ostringstream err;
+    EXPECT_EQ(adif::exportCommand(files, report, out, "20120304 061230", err), 2);
+    EXPECT_EQ(err.str(), "ravnik: " + out + ": is the report itself; nothing written\n");
+    EXPECT_EQ(readFile(report), bytes);
+    EXPECT_TRUE(std::filesystem::equivalent(out, report));
+  }
+  EXPECT_FALSE(std::filesystem::exists(report + ".saving"));
+}
+
 TEST_F(AdifFileTest, FinishingTheLogWritesTheAdifBesideTheReport) {
   generate();
   type("q1bcd\r599\r5\rxyz\r599\r");
