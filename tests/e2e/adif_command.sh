@@ -26,6 +26,22 @@ status=0
   fail "stderr: $(cat "$WORK/err")"
 grep -q '^line 2: QSO: 14000 CW 2012-03-04 0612 Q3AAA 599' "$WORK/out.adi" || fail "line not named in the header"
 
+# A folder whose name is not UTF-8 (Latin-1 "café"): the paths keep their
+# bytes, and the .adi lands in that very folder, beside the report or as named.
+latin=$WORK/caf$'\xe9'
+mkdir "$latin"
+cp "$WORK/Q3AAA.cbr" "$latin/Q3AAA.cbr"
+for args in "$latin/Q3AAA.cbr" "--adif=$latin/Q3AAA.cbr|$latin/out"$'\xe9'".adi"; do
+  IFS='|' read -r -a argv <<<"$args"
+  [ "${#argv[@]}" = 1 ] && argv=(--adif "${argv[0]}")
+  "$RAVNIK" "${argv[@]}" 2>"$WORK/err" || fail "status $? in a Latin-1 folder: $(cat "$WORK/err")"
+done
+cmp -s "$latin/Q3AAA.adi" "$latin/out"$'\xe9'".adi" || fail "the two exports differ"
+grep -q '<CALL:5>Q1BCD <QSO_DATE:8>20120304 ' "$latin/Q3AAA.adi" || fail "no record in the Latin-1 folder"
+# Nothing under a name with U+FFFD, which Qt's decoding would have made.
+[ "$(ls "$latin" | wc -l)" = 3 ] && [ -z "$(find "$WORK" -name "*"$'\xef\xbf\xbd'"*")" ] ||
+  fail "files elsewhere: $(ls "$WORK" "$latin")"
+
 status=0
 "$RAVNIK" --adif 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "status $status without a report"
