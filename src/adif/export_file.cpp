@@ -33,6 +33,9 @@ void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view b
     file.sync();
     file.close();
     fs.rename(temp, path);
+    // Until its folder is synced, a crash may lose the new name.
+    tk::Path folder = path.folder();
+    fs.syncFolder(folder.empty() ? tk::Path(path.absolute() ? "/" : ".") : folder);
   } catch (...) {
     fs.remove(temp);
     throw;

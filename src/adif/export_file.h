@@ -15,7 +15,8 @@ namespace adif {
 // The .adi beside a report: its ".cbr" replaced, or ".adi" added.
 tk::Path pathFor(const tk::Path& reportPath);
 
-// Written beside and renamed over, so a failure leaves an earlier file whole.
+// Written beside and renamed over, so a failure leaves an earlier file whole;
+// the folder is synced after the rename.
 void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes);
 
 // ADIF's CREATED_TIMESTAMP of a moment, in UTC.

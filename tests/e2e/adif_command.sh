@@ -17,6 +17,10 @@ printf 'START-OF-LOG: 2.0\r\nCALLSIGN: Q3AAA\r\n%s\r\nEND-OF-LOG:' "$Q1" >"$WORK
 grep -q '<CALL:5>Q1BCD <QSO_DATE:8>20120304 <TIME_ON:4>0612 <BAND:3>20M ' "$WORK/Q3AAA.adi" ||
   fail "no record in $(cat "$WORK/Q3AAA.adi")"
 grep -q '<CREATED_TIMESTAMP:15>[0-9]\{8\} [0-9]\{6\}' "$WORK/Q3AAA.adi" || fail "no timestamp"
+# Names without a folder: the current folder is the one synced after the rename.
+(cd "$WORK" && "$RAVNIK" --adif Q3AAA.cbr relative.adi) 2>"$WORK/err" || fail "status $? for relative names: $(cat "$WORK/err")"
+cmp -s <(sed 1,5d "$WORK/Q3AAA.adi") <(sed 1,5d "$WORK/relative.adi") || fail "relative.adi differs"
+rm "$WORK/relative.adi"
 
 printf '%s\rQSO: 14000 CW 2012-03-04 0612 Q3AAA 599\r' "$Q1" >"$WORK/edited.cbr"
 status=0
