@@ -53,7 +53,11 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
                              QStringLiteral("Carries on with the open log in FOLDER, without asking."),
                              QStringLiteral("FOLDER"));
   parser.addOption(carryOn);
-  bool parsed = parser.parse(QCoreApplication::arguments());
+  // Qt decodes argv with replacement characters, which would lose a path's
+  // bytes that are not UTF-8: the parser gets each such byte escaped instead.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromStdU16String(tk::escapedUtf16(argv[i]));
+  bool parsed = parser.parse(arguments);
   // Only --adif takes a file after it.
   qsizetype allowed = parsed && parser.isSet(adif) ? 1 : 0;
   if (!parsed || parser.positionalArguments().size() > allowed) {
@@ -73,7 +77,7 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
     std::printf("ravnik %s\n", RAVNIK_VERSION);
     return 0;
   }
-  auto path = [](const QString& s) { return tk::Path::native(QFile::encodeName(s).toStdString()); };
+  auto path = [](const QString& s) { return tk::Path::native(tk::escapedBytes(s.toStdU16String())); };
   if (parser.isSet(adif)) {
     // Converting a report needs no display.
     tk::FileSystem files;

@@ -33,6 +33,9 @@ void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view b
     file.sync();
     file.close();
     fs.rename(temp, path);
+    // Until its folder is synced, a crash may lose the new name.
+    tk::Path folder = path.folder();
+    fs.syncFolder(folder.empty() ? tk::Path(path.absolute() ? "/" : ".") : folder);
   } catch (...) {
     fs.remove(temp);
     throw;
@@ -53,6 +56,11 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
     err << "ravnik: " << path.native() << ": " << tk::systemErrorText(e.err()) << "\n";
     return 1;
   };
+  // Renamed over, the report would be gone; a hard link to it would be cut.
+  if (fs.sameFile(report, out)) {
+    err << "ravnik: " << out.native() << ": is the report itself; nothing written\n";
+    return 2;
+  }
   std::string bytes;
   try {
     bytes = fs.readAll(report);

@@ -15,14 +15,15 @@ namespace adif {
 // The .adi beside a report: its ".cbr" replaced, or ".adi" added.
 tk::Path pathFor(const tk::Path& reportPath);
 
-// Written beside and renamed over, so a failure leaves an earlier file whole.
+// Written beside and renamed over, so a failure leaves an earlier file whole;
+// the folder is synced after the rename.
 void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes);
 
 // ADIF's CREATED_TIMESTAMP of a moment, in UTC.
 std::string timestamp(std::time_t t);
 
 // `ravnik --adif REPORT [OUT]`. Lines not exported go to `err`; 0 when every
-// line was exported, else 1.
+// line was exported, else 1; 2, writing nothing, when OUT is the report.
 int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& out, const std::string& created,
                   std::ostream& err);
 

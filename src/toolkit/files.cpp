@@ -236,6 +236,14 @@ bool FileSystem::absent(const Path& path) {
   return name && ::lstat(name, &st) != 0 && errno == ENOENT;
 }
 
+bool FileSystem::sameFile(const Path& a, const Path& b) {
+  const char* first = sysPath(a);
+  const char* second = sysPath(b);
+  struct stat sa, sb;
+  return first && second && ::stat(first, &sa) == 0 && ::stat(second, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool FileSystem::isFolder(const Path& path) {
   const char* name = sysPath(path);
   struct stat st;

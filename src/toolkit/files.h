@@ -104,6 +104,9 @@ class FileSystem {
   // Nothing of that name is there (what a failed open's ENOENT claims, seen
   // again); false when it cannot be told.
   bool absent(const Path& path);
+  // Both name one existing file (device and inode): also through a hard or
+  // symbolic link or another spelling of the path.
+  bool sameFile(const Path& a, const Path& b);
   bool isFolder(const Path& path);
   // One level; false when it was not made (also when it exists).
   bool createFolder(const Path& path);

@@ -17,6 +17,56 @@ namespace {
 
 bool isBlank(unsigned char c) { return c <= 32; }
 
+// The length of the well-formed UTF-8 sequence `s` starts with (shortest form,
+// no surrogate, at most U+10FFFF), its character in `u`; 0 when there is none.
+size_t utf8Sequence(std::string_view s, char32_t& u) {
+  auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = at(0), low = 0x80, high = 0xBF;
+  size_t n = 0;
+  if (b < 0x80) {
+    u = b;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    low = b == 0xE0 ? 0xA0 : low;
+    high = b == 0xED ? 0x9F : high;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    low = b == 0xF0 ? 0x90 : low;
+    high = b == 0xF4 ? 0x8F : high;
+  } else {
+    return 0;
+  }
+  if (s.size() < n || at(1) < low || at(1) > high) return 0;
+  u = b & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((at(k) & 0xC0) != 0x80) return 0;
+    u = u << 6 | (at(k) & 0x3F);
+  }
+  return n;
+}
+
+void appendUtf8(std::string& r, char32_t u) {
+  if (u < 0x80) {
+    r += static_cast<char>(u);
+  } else if (u < 0x800) {
+    r += static_cast<char>(0xC0 | u >> 6);
+    r += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    r += static_cast<char>(0xE0 | u >> 12);
+    r += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    r += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    r += static_cast<char>(0xF0 | u >> 18);
+    r += static_cast<char>(0x80 | (u >> 12 & 0x3F));
+    r += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    r += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
 // The code page both ways, taken from iconv once.
 class CodePage {
  public:
@@ -208,18 +258,45 @@ std::string toUtf8(std::string_view cp1251) {
   const CodePage& page = codePage();
   std::string r;
   r.reserve(cp1251.size() + cp1251.size() / 2);
-  for (char c : cp1251) {
-    char16_t u = page.unicode(static_cast<unsigned char>(c));
-    if (u < 0x80) {
-      r += static_cast<char>(u);
-    } else if (u < 0x800) {
-      r += static_cast<char>(0xC0 | u >> 6);
-      r += static_cast<char>(0x80 | (u & 0x3F));
+  for (char c : cp1251) appendUtf8(r, page.unicode(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::u16string escapedUtf16(std::string_view bytes) {
+  std::u16string r;
+  r.reserve(bytes.size());
+  while (!bytes.empty()) {
+    char32_t u = 0;
+    size_t n = utf8Sequence(bytes, u);
+    if (n == 0) {
+      // Strict decoding gives no surrogate of its own: this one is a byte.
+      r += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[0]));
+      n = 1;
+    } else if (u >= 0x10000) {
+      r += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+      r += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
     } else {
-      r += static_cast<char>(0xE0 | u >> 12);
-      r += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      r += static_cast<char>(0x80 | (u & 0x3F));
+      r += static_cast<char16_t>(u);
     }
+    bytes.remove_prefix(n);
+  }
+  return r;
+}
+
+std::string escapedBytes(std::u16string_view utf16) {
+  std::string r;
+  r.reserve(utf16.size());
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    char32_t u = utf16[i];
+    bool pair = u >= 0xD800 && u < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000;
+    if (pair)
+      appendUtf8(r, 0x10000 + ((u - 0xD800) << 10) + (utf16[++i] - 0xDC00));
+    else if (u >= 0xDC80 && u < 0xDD00)
+      r += static_cast<char>(u - 0xDC00);
+    else if (u >= 0xD800 && u < 0xE000)
+      r += '?';  // half a pair, which no argument gave
+    else
+      appendUtf8(r, u);
   }
   return r;
 }

@@ -35,4 +35,10 @@ Text fromUtf16(std::u16string_view utf16, bool lines = false);
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view cp1251);
 
+// Bytes the system gave (a command-line argument) as UTF-16 that keeps every
+// one: well-formed UTF-8 decodes as such, any other byte b becomes the lone
+// surrogate U+DC00 + b, which escapedBytes turns back into b.
+std::u16string escapedUtf16(std::string_view bytes);
+std::string escapedBytes(std::u16string_view utf16);
+
 }  // namespace tk

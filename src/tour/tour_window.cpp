@@ -10,6 +10,9 @@
 namespace {
 
 constexpr const char* kMasterCallsigns = "/usr/share/hamradio-files/MASTER.SCP";
+// Far above any real list: a huge file named by mistake must not fill the
+// memory.
+constexpr std::size_t kCallListLimit = 64 << 20;
 // The partial check shows no more than the list box holds at a glance.
 constexpr size_t kMatches = 40;
 constexpr size_t kRateContacts = 10;
@@ -98,7 +101,7 @@ void TForm4::loadCallList() {
   if (callListRead_) return;
   callListRead_ = true;
   try {
-    callList_ = tour::callList(app().files().readAll(callListPath));
+    callList_ = tour::callList(app().files().readRegular(callListPath, kCallListLimit));
     size_t n = std::count(callList_.begin(), callList_.end(), '\n');
     tk::Text name = callListPath.text();
     Label3.setCaption("Callsign list: " + std::to_string(n) + " calls, " + name.substr(name.rfind('/') + 1));

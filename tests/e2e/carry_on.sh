@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Carrying on after a crash: three contacts, SIGKILL, a new start answered
 # Yes goes on in the same report with the next number, the last suffix and
-# the repeat journal, and so does a start with --continue FOLDER; answered
-# No it starts a new log as before. The clock is
-# frozen at 10:12 local, 06:12 UT, the first tour.
+# the repeat journal, and so does a start with --continue FOLDER (a folder
+# whose name is not UTF-8); answered No it starts a new log as before. The
+# clock is frozen at 10:12 local, 06:12 UT, the first tour.
 source "$(dirname "$0")/lib.bash"
 
 PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
@@ -51,15 +51,19 @@ expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\
 kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
 
 # A restart script names the folder: no question, straight to the QSO window.
-(cd "$WORK" && exec env "${PROGRAM_ENV[@]}" ./ravnik --continue "$folder/") &
+# Its name here is not UTF-8 (Latin-1 "é"), and the path keeps its bytes.
+latin="$WORK/Q3AAA_"$'\xe9'
+mv "$folder" "$latin"
+(cd "$WORK" && exec env "${PROGRAM_ENV[@]}" ./ravnik --continue "$latin/") &
 PID=$!
 wait_window QSO
 sleep 0.5
 type_text "q"; keys Return          # "Band?"
 type_text "2zz"; keys Return; finish_contact 9 abc
 Q5="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 005 BCD    Q2ZZ          599 009 ABC"
-expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"$'\r'"$Q5"
+expect_bytes "$latin/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"$'\r'"$Q5"
 kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
+mv "$latin" "$folder"
 
 generate
 keys Escape                         # No: a new log

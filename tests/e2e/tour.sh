@@ -2,7 +2,7 @@
 # The tour window in the real program: F12 and the QSO window's button open
 # and close it, the QSO window keeps the keyboard all along, and keys typed
 # meanwhile still reach Call and make contacts. The callsign list is the one
-# named in ~/.config/Ravnik/ravnik.conf.
+# named in ~/.config/Ravnik/ravnik.conf; one that is a FIFO holds up nothing.
 source "$(dirname "$0")/lib.bash"
 
 mkdir -p "$WORK/cfg/Ravnik"
@@ -66,7 +66,30 @@ scenario() {
   rm -rf "$(log_folder Q3AAA)"
 }
 
+# A FIFO as the callsign list: F12 opens the tour window at once (a blocking
+# read would wait for a writer with the whole program) and contacts record.
+fifo_list() {
+  mkfifo "$WORK/calls.fifo"
+  printf '[tour]\ncallsigns=%s\n' "$WORK/calls.fifo" >"$WORK/cfg/Ravnik/ravnik.conf"
+  PROGRAM_ENV=(XDG_CONFIG_HOME="$WORK/cfg" LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+               FAKETIME="2012-03-04 10:12:30" FAKETIME_DONT_FAKE_MONOTONIC=1)
+  start_program
+  generate_defaults
+  keys F12
+  wait_window Tours
+  sleep 0.5
+  screenshot tour-fifo
+  first_contact
+  keys Return
+  expect_bytes "$(log_folder Q3AAA)/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"
+  keys F12
+  for _ in $(seq 30); do window_shown Tours || break; sleep 0.1; done
+  window_shown Tours && fail "fifo: F12 did not close the tour window"
+  kill "$PID"; wait "$PID" 2>/dev/null || true; PID=
+}
+
 scenario no-wm
 start_openbox
 scenario openbox
+fifo_list
 echo "tour: ok"

@@ -269,6 +269,52 @@ TEST_F(AdifFileTest, TheCommandLineWritesTheFileAndNamesWhatItLeftOut) {
   EXPECT_FALSE(std::filesystem::exists(out + ".saving"));
 }
 
+TEST_F(AdifFileTest, TheCommandLineRefusesToWriteOverTheReportItself) {
+  const std::string report = dir + "/Q3AAA.cbr", bytes = withEndOfLog(crlfLines(cr(kExampleLines)));
+  writeFile(report, bytes);
+  std::filesystem::create_hard_link(report, dir + "/link.cbr");
+  std::filesystem::create_symlink(report, dir + "/symlink.cbr");
+  for (const std::string& out : {report, dir + "/./Q3AAA.cbr", dir + "//Q3AAA.cbr", dir + "/link.cbr",
+                                 dir + "/symlink.cbr"}) {
+    SCOPED_TRACE(out);
+    std::ostringstream err;
+    EXPECT_EQ(adif::exportCommand(files, report, out, "20120304 061230", err), 2);
+    EXPECT_EQ(err.str(), "ravnik: " + out + ": is the report itself; nothing written\n");
+    EXPECT_EQ(readFile(report), bytes);
+    EXPECT_TRUE(std::filesystem::equivalent(out, report));
+  }
+  EXPECT_FALSE(std::filesystem::exists(report + ".saving"));
+}
+
+// What the file system was asked from the rename into `path` on.
+std::vector<std::pair<tk::FileSystem::Op, std::string>> fromRenameInto(const FaultyFiles& files,
+                                                                      const std::string& path) {
+  auto at = std::find(files.seen.begin(), files.seen.end(), std::pair{tk::FileSystem::Op::Rename, path});
+  return {at, files.seen.end()};
+}
+
+TEST_F(AdifFileTest, TheAdifsFolderIsSyncedAfterTheRenameAndAFailedSyncIsReported) {
+  using Op = tk::FileSystem::Op;
+  const std::string report = dir + "/Q3AAA.cbr", out = dir + "/out.adi";
+  writeFile(report, cr({kExampleLines[1]}));
+  std::ostringstream err;
+  EXPECT_EQ(adif::exportCommand(files, report, out, "20120304 061230", err), 0);
+  EXPECT_EQ(fromRenameInto(files, out), (std::vector<std::pair<Op, std::string>>{{Op::Rename, out}, {Op::SyncFolder, dir}}));
+  files.failOn(Op::SyncFolder, EIO, dir);
+  EXPECT_EQ(adif::exportCommand(files, report, out, "20120304 061230", err), 1);
+  EXPECT_EQ(err.str(), "ravnik: " + out + ": Input/output error\n");
+
+  // Finishing the log: the report is saved and synced first, the .adi last.
+  files.faults.clear();
+  generate();
+  app().click(f2().Button2);
+  files.seen.clear();
+  app().click(f3().Button2);
+  EXPECT_EQ(fromRenameInto(files, logFolder("Q3AAA") + "/Q3AAA.adi"),
+            (std::vector<std::pair<Op, std::string>>{{Op::Rename, logFolder("Q3AAA") + "/Q3AAA.adi"},
+                                                     {Op::SyncFolder, logFolder("Q3AAA")}}));
+}
+
 TEST_F(AdifFileTest, FinishingTheLogWritesTheAdifBesideTheReport) {
   generate();
   type("q1bcd\r599\r5\rxyz\r599\r");

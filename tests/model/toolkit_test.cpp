@@ -460,6 +460,30 @@ TEST(TextTest, EveryByteSurvivesTheWayToUnicodeAndBack) {
   EXPECT_EQ(tk::fromUtf8("\xFF" "a\xE2\x82"), "?a??");
 }
 
+TEST(TextTest, CommandLineBytesComeBackAsThemselvesThroughUtf16) {
+  struct Case {
+    std::string name, bytes;
+    std::u16string utf16;
+  } cases[] = {
+      {"ASCII", "--adif=/log/Q3AAA.cbr", u"--adif=/log/Q3AAA.cbr"},
+      {"UTF-8 of two, three and four bytes", "caf\xC3\xA9 \xD0\x96 \xE2\x82\xAC \xF0\x9F\x98\x80", u"caf\u00E9 \u0416 \u20AC \U0001F600"},
+      {"Latin-1", "/tmp/caf\xE9/R.cbr", u"/tmp/caf\xDCE9/R.cbr"},
+      {"cut short", "\xC3", u"\xDCC3"},
+      {"cut short before ASCII", "\xE2\x82" "A", u"\xDCE2\xDC82" "A"},
+      {"overlong", "\xC0\xAF\xE0\x80\xAF", u"\xDCC0\xDCAF\xDCE0\xDC80\xDCAF"},
+      {"an encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+      {"a four-byte character, then an escaped byte", "\xF0\x9F\x98\x80\xFF", u"\U0001F600\xDCFF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tk::escapedUtf16(c.bytes), c.utf16) << c.name;
+    EXPECT_EQ(tk::escapedBytes(c.utf16), c.bytes) << c.name;
+  }
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  EXPECT_EQ(tk::escapedBytes(tk::escapedUtf16(every)), every);
+}
+
 TEST(FilesTest, IoErrorTextsFromErrno) {
   struct Case {
     int err;

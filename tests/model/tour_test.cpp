@@ -1,6 +1,13 @@
 // The tour window against a frozen clock: tours and time left, counts, rate,
 // the stations still to work in this tour and the partial check.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "harness.h"
 #include "tour/tour_log.h"
@@ -9,6 +16,33 @@
 using namespace testing_support;
 
 namespace {
+
+// A writer on the far side of a FIFO: it opens once a reader does and gives
+// one callsign. A reader that waits for a writer then reads instead of hanging
+// the test; one that never opens the FIFO leaves it waiting until the end.
+class FifoWriter {
+ public:
+  explicit FifoWriter(std::string path)
+      : path_(std::move(path)), thread_([this] {
+          sigset_t pipe;
+          sigemptyset(&pipe);
+          sigaddset(&pipe, SIGPIPE);
+          pthread_sigmask(SIG_BLOCK, &pipe, nullptr);  // the reader may be gone already
+          int fd = ::open(path_.c_str(), O_WRONLY);
+          if (fd < 0) return;
+          [[maybe_unused]] ssize_t n = ::write(fd, "Q1BCX\n", 6);
+          ::close(fd);
+        }) {}
+  ~FifoWriter() {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);  // lets a waiting writer go
+    thread_.join();
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  std::string path_;
+  std::thread thread_;
+};
 
 class TourTest : public ProgramTest {
  protected:
@@ -183,6 +217,43 @@ TEST_F(TourTest, WithoutACallsignListTheLogAloneIsChecked) {
   type("1b");
   EXPECT_EQ(f4().ListBox2.items(), std::vector<std::string>{"Q1BCD"});
   EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(TourTest, ACallsignListThatIsNoRegularFileOrTooLargeNeverHoldsUpF12) {
+  constexpr off_t kBound = 64 << 20;
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  FifoWriter writer(dir + "/fifo");
+  std::filesystem::create_directory(dir + "/folder");
+  // Sparse: no disk for the zeros before the last line.
+  writeFile(dir + "/bound.txt", "");
+  ASSERT_EQ(::truncate((dir + "/bound.txt").c_str(), kBound - 6), 0);
+  appendFile(dir + "/bound.txt", "Q1BCX\n");
+  writeFile(dir + "/over.txt", "Q1BCX\n");
+  ASSERT_EQ(::truncate((dir + "/over.txt").c_str(), kBound + 1), 0);
+  struct Case {
+    std::string path, status;
+    std::vector<std::string> matches;  // of "1B"
+  } cases[] = {
+      {dir + "/fifo", "No callsign list: not a regular file", {"Q1BCD"}},
+      {"/dev/zero", "No callsign list: not a regular file", {"Q1BCD"}},
+      {dir + "/folder", "No callsign list: not a regular file", {"Q1BCD"}},
+      {dir + "/over.txt", "No callsign list: larger than 64 MB", {"Q1BCD"}},
+      {dir + "/bound.txt", "Callsign list: 1 calls, bound.txt", {"Q1BCD", "Q1BCX"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    regenerate();
+    f4().callListPath = tk::Path::native(c.path);
+    band(1);
+    contact("Q1BCD");
+    EXPECT_TRUE(app().functionKey(f2(), 12));
+    EXPECT_TRUE(f4().visible());
+    EXPECT_EQ(f4().Label3.caption(), c.status);
+    type("1b");
+    EXPECT_EQ(f4().ListBox2.items(), c.matches);
+    EXPECT_EQ(focused(), &f2().Call);
+    EXPECT_TRUE(dialogs.shown.empty());
+  }
 }
 
 TEST(TourRules, TimeLeftAndTheToursOfUt) {
