@@ -41,6 +41,7 @@ void TForm2::appendJournalRecord() {
   tk::Text tour = tourLabel();
   app().files().appendDurably(program_.Form1.journalPath(),
                               journal::record(tk::trim(Call.text()), band, tour, Edit3.text(), Edit9.text()));
+  journaledLine_ = Edit11.text();
 }
 
 void TForm2::Edit11KeyPress(char& key) {

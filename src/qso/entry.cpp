@@ -95,6 +95,9 @@ void TForm2::Button1Click() {
   // the next one never gets its number.
   tk::LaterErrors later(app());
   later.run([&] { report.close(); });
+  // Its record failed when the line was composed: the journal must hold
+  // every number sent, so it is tried again now.
+  if (journaledLine_ != Edit11.text()) later.run([&] { appendJournalRecord(); });
   for (tk::Edit* box : {&Call, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit11, &Edit14}) box->setText("");
   Edit14.setVisible(false);
   later.run([&] { Call.setFocus(); });

@@ -101,6 +101,9 @@ class TForm2 : public tk::Form {
   // -kMaxOffset..kMaxOffset.
   static constexpr int kMaxOffset = 24;
   int lastOffset_ = 0;
+  // The composed line whose journal record is on disk: carrying on takes
+  // the next number from the journal too, so a recorded contact needs one.
+  tk::Text journaledLine_;
   // How far Edit12 holds the journal.
   tk::FileMark journalMark_;
   bool journalInBox_ = false;

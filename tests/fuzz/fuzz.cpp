@@ -82,6 +82,8 @@ class Driver {
     dialogs_.answer = [this] { return chance(0.8); };
     setClock();
     testing_support::writeFile(dir_ + "/calls.txt", "Q1BCD\nQQ1BC\nR1AA\nQ2XYZ\n");
+    // Settings may name what is no file to read: none of them may hold the window.
+    ::mkfifo((dir_ + "/calls.fifo").c_str(), 0600);
   }
   ~Driver() {
     program_.reset();
@@ -199,7 +201,9 @@ class Driver {
     killIn_ = 0;
     program_ = std::make_unique<Program>(tk::Services{dialogs_, clock_, files_, platform_});
     // A short callsign list: the system's is large and tells nothing about the log.
-    program_->Form4.callListPath = tk::Path::native(dir_ + "/calls.txt");
+    static const char* lists[] = {"/calls.txt", "/calls.txt", "/calls.fifo", "/dev/zero", ""};
+    std::string list = lists[pick(static_cast<int>(std::size(lists)))];
+    program_->Form4.callListPath = tk::Path::native(list.starts_with("/dev") ? list : dir_ + list);
     ++runs_;
     // A restart script carries on by name.
     if (previous_.following() && chance(0.2)) {

@@ -163,6 +163,23 @@ TEST_F(JournalTest, AppendFailuresAppendNothing) {
   EXPECT_EQ(journal(), "");
 }
 
+TEST_F(JournalTest, ARecordThatFailedWhenComposedIsWrittenWhenTheContactIsRecorded) {
+  generate();
+  band(1);
+  files.failOn(tk::FileSystem::Op::Write, ENOSPC, "AGN_QSO");
+  type("q1bcd\r599\r5\rxyz\r599\r");
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Disk full."});
+  EXPECT_EQ(journal(), "");
+  press(Enter);
+  // The number went out: carrying on must find it even without the report's line.
+  EXPECT_EQ(journal(), "\rQ1BCD14Tur1 0612 001");
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(f2().Edit9.text(), "002");
+  // Journaled when composed: nothing more at the record.
+  type("q1bc\r599\r6\rxyz\r599\r\r");
+  EXPECT_EQ(journal(), "\rQ1BCD14Tur1 0612 001\rQ1BC14Tur1 0612 002");
+}
+
 TEST_F(JournalTest, NothingIsReadBeforeTheLogFolderIsKnown) {
   generate();
   for (auto& [op, path] : files.seen) EXPECT_NE(path, "/AGN_QSO.txt");
