@@ -2,7 +2,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -109,13 +108,12 @@ int main(int argc, char** argv) {
   tk::SystemClock clock;
   tk::FileSystem files;
   Program program(tk::Services{dialogs, clock, files, platform});
-  // ~/.config/Ravnik/ravnik.conf may name another callsign list.
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Ravnik", "ravnik");
-  if (QString list = settings.value("tour/callsigns").toString(); !list.isEmpty())
-    program.Form4.callListPath = tk::Path::native(QFile::encodeName(list).toStdString());
+  // ~/.config/Ravnik/ravnik.conf, read once; it may name another callsign list.
+  radio::Settings settings = radio::loadSettings(stationOptions, files);
+  if (!settings.callsigns.empty()) program.Form4.callListPath = tk::Path::native(settings.callsigns);
   view::ProgramView view(program);
   dialogs.setView(&view);
-  radio::StationLink station(view, radio::loadSettings(stationOptions));
+  radio::StationLink station(view, std::move(settings));
   if (continueFolder) {
     tk::Text message;
     bool carried = program.Form1.continueLog(*continueFolder, message);

@@ -14,6 +14,8 @@ RigLink::RigLink(QString host, quint16 port, Timing timing) : host_(std::move(ho
     deadline_.stop();
     poll();
   });
+  // Qt's own buffer stays small too: read() takes it in bounded pieces.
+  socket_.setReadBufferSize(4 * kMaxLine);
   QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { read(); });
   QObject::connect(&socket_, &QTcpSocket::errorOccurred, [this] { lost(); });
   poll_.start();
@@ -45,14 +47,18 @@ void RigLink::poll() {
 }
 
 void RigLink::read() {
-  buffer_ += socket_.readAll();
-  for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
-    QByteArray line = buffer_.left(end);
-    buffer_.remove(0, end + 1);
-    if (!waiting_) continue;
-    waiting_ = false;
-    deadline_.stop();
-    if (onReport) onReport(parseFrequency(line.toStdString()));
+  // A peer streaming bytes without a line end must not fill the memory.
+  while (socket_.bytesAvailable() > 0) {
+    buffer_ += socket_.read(kMaxLine + 1 - buffer_.size());
+    for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
+      QByteArray line = buffer_.left(end);
+      buffer_.remove(0, end + 1);
+      if (!waiting_) continue;
+      waiting_ = false;
+      deadline_.stop();
+      if (onReport) onReport(parseFrequency(line.toStdString()));
+    }
+    if (buffer_.size() > kMaxLine) return lost();
   }
 }
 

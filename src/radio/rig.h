@@ -24,6 +24,9 @@ class RigLink {
   RigLink(const RigLink&) = delete;
   RigLink& operator=(const RigLink&) = delete;
 
+  // An answer line longer than this is no rigctld's: the link is dropped.
+  static constexpr qsizetype kMaxLine = 1024;
+
   // The frequency in Hz after each answer; nothing when the link is lost or
   // the daemon reports an error.
   std::function<void(std::optional<long long>)> onReport;

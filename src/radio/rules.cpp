@@ -162,6 +162,7 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
   text("keyer/f7", s.texts[1]);
   text("keyer/f8", s.texts[2]);
   if (!keyerOk) s.keyer.reset();
+  if (const std::string* v = find("tour/callsigns")) s.callsigns = *v;
   return out;
 }
 
@@ -174,7 +175,7 @@ std::string bandOf(long long hz) {
 std::optional<long long> parseFrequency(std::string_view line) {
   std::string text = tk::trim(line);
   double hz = 0;
-  if (!wholeText(text, hz) || !std::isfinite(hz) || hz <= 0) return std::nullopt;
+  if (!wholeText(text, hz) || !std::isfinite(hz) || hz <= 0 || hz > static_cast<double>(kMaxRigHz)) return std::nullopt;
   return std::llround(hz);
 }
 
@@ -182,7 +183,7 @@ std::string rigStatus(std::optional<long long> hz) {
   if (!hz) return "no rig link";
   char text[96];
   std::snprintf(text, sizeof text, "Rig %.2f kHz%s", static_cast<double>(*hz) / 1000.0,
-                bandOf(*hz).empty() ? ": outside the contest bands, no band" : "");
+                bandOf(*hz).empty() ? ": outside the contest bands" : "");
   return text;
 }
 
@@ -232,11 +233,42 @@ std::string message(int fkey, const Settings& s, const Boxes& b) {
     default:
       break;
   }
-  return fold(text);
+  return fold(keyerText(text));
+}
+
+std::string keyerText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    bool morse = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 std::string_view("/?.,=").find(c) != std::string_view::npos;
+    if (u <= ' ')
+      out += ' ';
+    else if (morse)
+      out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> keyerParts(std::string_view text, std::size_t limit) {
+  std::vector<std::string> parts;
+  while (!text.empty()) {
+    std::size_t size = text.size();
+    if (size > limit) {
+      std::size_t blank = text.substr(0, limit).rfind(' ');
+      size = blank == std::string_view::npos ? limit : blank + 1;
+    }
+    parts.emplace_back(text.substr(0, size));
+    text.remove_prefix(size);
+  }
+  return parts;
 }
 
 std::string speedRequest(int wpm) { return "\x1b" "2" + std::to_string(wpm); }
 
 std::string stopRequest() { return "\x1b" "4"; }
+
+std::string replyRequest(const std::string& tag) { return "\x1b" "h" + tag; }
 
 }  // namespace radio

@@ -2,6 +2,7 @@
 // Pure rules of the rig link and the keyer: settings, the band of a rig frequency,
 // the rig's answers, the status texts and the CW messages.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,6 +17,11 @@ constexpr std::uint16_t kKeyerPort = 6789;  // cwdaemon
 // The speeds cwdaemon accepts.
 constexpr int kMinWpm = 4;
 constexpr int kMaxWpm = 60;
+// A rigctld answer beyond this is garbage: no rig reaches it.
+constexpr long long kMaxRigHz = 10'000'000'000;
+// The longest text datagram cwdaemon keys whole: 0.10.2 keys the first 256
+// bytes of a longer one and drops the rest.
+constexpr std::size_t kKeyerTextLimit = 255;
 
 struct Endpoint {
   std::string host;
@@ -34,6 +40,9 @@ struct Settings {
   bool cutNumbers = false;
   std::string cq = "CQ KORVANE {mycall} {mycall} TEST";  // F1
   std::array<std::string, 3> texts;                     // F6 to F8
+  std::string callsigns;  // tour/callsigns: the tour window's callsign list; empty for the default
+  // Why the settings file was not read; empty when it was, or is missing.
+  std::string fileProblem;
 };
 
 // Values as the settings file holds them, "group/key" -> text.
@@ -51,14 +60,14 @@ struct Loaded {
 
 // The values of the file named `fileName` with the command line over them.
 // A bad value turns its feature off; an unknown key of the rig and keyer
-// sections is only reported.
+// sections is only reported. The tour window's callsign list comes along.
 Loaded parseSettings(const Values& file, const CommandLine& options, const std::string& fileName);
 
 // "7000" or "14000" for a frequency in a contest band, else empty.
 std::string bandOf(long long hz);
 
 // The frequency in a rigctld answer line to "f", in Hz; nothing for an error
-// report ("RPRT -n") or anything else.
+// report ("RPRT -n"), a frequency beyond kMaxRigHz or anything else.
 std::optional<long long> parseFrequency(std::string_view line);
 
 // Status text of the rig link: the frequency, a warning outside the contest
@@ -78,12 +87,25 @@ struct Boxes {
 // T for 0 and N for 9.
 std::string cutNumbers(std::string_view digits);
 
-// The text function key 1 to 8 sends: blanks folded, letters in capitals;
-// empty when there is nothing to send.
+// What cwdaemon keys as Morse: letters, digits, "/?.,=" and blanks. Its
+// command characters ("+" and "-" change its speed for good, "~" and "^")
+// and anything else are dropped; control characters, the escape that starts
+// a request among them, become blanks.
+std::string keyerText(std::string_view text);
+
+// The text function key 1 to 8 sends: only what keyerText keeps, blanks
+// folded, letters in capitals; empty when there is nothing to send.
 std::string message(int fkey, const Settings& s, const Boxes& b);
+
+// A text in parts of at most `limit` bytes that together are the text. A part
+// ends after a blank where one is within reach, so the word space is keyed
+// between parts; a longer word is cut.
+std::vector<std::string> keyerParts(std::string_view text, std::size_t limit);
 
 // cwdaemon's escape requests.
 std::string speedRequest(int wpm);
 std::string stopRequest();
+// cwdaemon answers "h" and the tag once it has keyed the next text.
+std::string replyRequest(const std::string& tag);
 
 }  // namespace radio

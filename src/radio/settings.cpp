@@ -1,8 +1,11 @@
 #include "radio/settings.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 
 namespace radio {
@@ -11,8 +14,23 @@ QString settingsPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Ravnik/ravnik.conf");
 }
 
-Values readSettingsFile(const QString& path, std::string* problem) {
-  QSettings file(path, QSettings::IniFormat);
+Values readSettingsFile(tk::FileSystem& files, const QString& path, std::string* problem) {
+  std::string bytes;
+  try {
+    bytes = files.readRegular(tk::Path::native(QFile::encodeName(path).toStdString()), kMaxSettingsFile);
+  } catch (const tk::IoError& e) {
+    if (e.err() != ENOENT && problem) *problem = e.what();
+    return {};
+  }
+  // QSettings opens its file itself, which may block or be another one by
+  // then: it gets a private copy of the bytes read.
+  QTemporaryFile copy;
+  const auto size = static_cast<qint64>(bytes.size());
+  if (!copy.open() || copy.write(bytes.data(), size) != size || !copy.flush()) {
+    if (problem) *problem = "no temporary copy: " + copy.errorString().toStdString();
+    return {};
+  }
+  QSettings file(copy.fileName(), QSettings::IniFormat);
   Values values;
   for (const QString& key : file.allKeys()) {
     QVariant v = file.value(key);
@@ -20,16 +38,17 @@ Values readSettingsFile(const QString& path, std::string* problem) {
     QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
     values[key.toStdString()] = text.toStdString();
   }
-  if (file.status() == QSettings::FormatError && problem) *problem = "not an INI file; its settings are ignored";
+  if (file.status() == QSettings::FormatError && problem) *problem = "not an INI file";
   return file.status() == QSettings::NoError ? values : Values{};
 }
 
-Settings loadSettings(const CommandLine& options) {
+Settings loadSettings(const CommandLine& options, tk::FileSystem& files) {
   std::string path = settingsPath().toStdString();
   std::string problem;
-  Loaded loaded = parseSettings(readSettingsFile(settingsPath(), &problem), options, path);
-  if (!problem.empty()) std::fprintf(stderr, "ravnik: %s: %s\n", path.c_str(), problem.c_str());
+  Loaded loaded = parseSettings(readSettingsFile(files, settingsPath(), &problem), options, path);
+  if (!problem.empty()) std::fprintf(stderr, "ravnik: %s: %s; its settings are ignored\n", path.c_str(), problem.c_str());
   for (const std::string& p : loaded.problems) std::fprintf(stderr, "ravnik: %s\n", p.c_str());
+  loaded.settings.fileProblem = problem;
   return loaded.settings;
 }
 

@@ -2,20 +2,27 @@
 // The settings file, an INI file in the user's XDG config folder. The
 // program only reads it.
 #include <QString>
+#include <cstddef>
 
 #include "radio/rules.h"
+#include "toolkit/files.h"
 
 namespace radio {
+
+// A settings file is a few lines; a larger one is not read.
+constexpr std::size_t kMaxSettingsFile = std::size_t{1} << 20;
 
 // $XDG_CONFIG_HOME/Ravnik/ravnik.conf, by default ~/.config/Ravnik/ravnik.conf.
 QString settingsPath();
 
 // Every key of an INI file as "group/key" -> text; a value the file splits
-// at commas comes back joined. Nothing when the file is missing.
-Values readSettingsFile(const QString& path, std::string* problem);
+// at commas comes back joined. The file is read only when it is a regular
+// file, without blocking and within kMaxSettingsFile; else `problem` says
+// why. Nothing, and no problem, when the file is missing.
+Values readSettingsFile(tk::FileSystem& files, const QString& path, std::string* problem);
 
 // The settings file with the command line over it; each problem goes to
-// standard error and its feature stays off.
-Settings loadSettings(const CommandLine& options);
+// standard error and its feature stays off. The one reading of the file.
+Settings loadSettings(const CommandLine& options, tk::FileSystem& files);
 
 }  // namespace radio

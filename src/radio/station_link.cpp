@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <algorithm>
+#include <utility>
 
 #include "app/program.h"
 #include "qso/qso_window.h"
@@ -30,6 +31,14 @@ StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Ti
     qso.Label15.setVisible(true);
     view_.onCommandKey = [this](tk::Form& form, const QKeyEvent& e) { return commandKey(form, e); };
   }
+  // Rig and keyer are off for want of their settings: the operator sees why.
+  if (!settings_.fileProblem.empty()) {
+    for (auto [label, on] : {std::pair{&qso.Label14, bool(rig_)}, std::pair{&qso.Label15, bool(keyer_)}}) {
+      if (on) continue;
+      label->setCaption("Settings not read: " + settings_.fileProblem);
+      label->setVisible(true);
+    }
+  }
   view_.sync();
 }
 
@@ -47,10 +56,11 @@ void StationLink::rigReport(std::optional<long long> hz) {
   TForm2& qso = program_.Form2;
   showStatus(qso.Label14, rigStatus(hz));
   if (!hz) return;
-  const std::string band = bandOf(*hz);
+  // Off the bands the list keeps its band: a contact under way needs one.
   const auto& items = qso.ListBox1.items();
-  auto it = std::find(items.begin(), items.end(), band);
-  int index = it == items.end() ? -1 : static_cast<int>(it - items.begin());
+  auto it = std::find(items.begin(), items.end(), bandOf(*hz));
+  if (it == items.end()) return;
+  int index = static_cast<int>(it - items.begin());
   if (index != qso.ListBox1.itemIndex()) program_.app.selectItem(qso.ListBox1, index);
 }
 
@@ -64,7 +74,7 @@ bool StationLink::commandKey(tk::Form& form, const QKeyEvent& e) {
   }
   switch (key) {
     case Qt::Key_Escape:
-      keyer_->send(stopRequest());
+      keyer_->stop();
       return true;
     case Qt::Key_PageUp:
       changeSpeed(2);
@@ -84,7 +94,7 @@ void StationLink::sendMessage(int fkey) {
   if (text.empty()) return;
   if (!speedSent_) keyer_->send(speedRequest(wpm_));
   speedSent_ = true;
-  keyer_->send(text);
+  keyer_->sendText(text, wpm_);
 }
 
 void StationLink::changeSpeed(int delta) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program beside the real rigctld (Hamlib's dummy rig) and cwdaemon
 # (no hardware), set up through the settings file. Without settings, and with
-# settings whose values are bad, it opens no network socket at all.
+# settings whose values are bad, it opens no network socket at all. A settings
+# file that is a FIFO neither hangs the start nor goes unreported.
 source "$(dirname "$0")/lib.bash"
 
 CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
@@ -19,13 +20,13 @@ free_port() {
 }
 
 # Starts the program in a folder of its own under strace, which notes every
-# socket it opens. Usage: start_traced NAME [OPTION...]
+# socket and file it opens. Usage: start_traced NAME [OPTION...]
 start_traced() {
   local name=$1
   shift
   mkdir "$WORK/$name"
   cp "$RAVNIK" "$WORK/$name/ravnik"
-  (cd "$WORK/$name" && exec strace -f -qq -e trace=socket -o "$WORK/sockets-$name.log" ./ravnik "$@" 2>"$WORK/stderr-$name.log") &
+  (cd "$WORK/$name" && exec strace -f -qq -e trace=socket,openat -o "$WORK/sockets-$name.log" ./ravnik "$@" 2>"$WORK/stderr-$name.log") &
   PID=$!
   wait_window Cabrillo
   sleep 0.5
@@ -40,6 +41,7 @@ quit_program() {
 }
 
 inet_sockets() { grep -E 'socket\(AF_INET6?,' "$WORK/sockets-$1.log" || true; }
+conf_opens() { grep -F "\"$CONF\"" "$WORK/sockets-$1.log" || true; }
 
 # Colour of one screen pixel as "#RRGGBB"; the band list's rows, in screen
 # coordinates (window at 109,71).
@@ -85,23 +87,37 @@ grep -q '^ravnik: --keyer "localhost:cw": not HOST:PORT; CW keying stays off' "$
 # over the file's, where nothing listens.
 RIG_PORT=$(free_port)
 CW_PORT=$(free_port)
-rigctld -m 1 -T 127.0.0.1 -t "$RIG_PORT" &
+rigctld -m 1 -T 127.0.0.1 -t "$RIG_PORT" -vvvv >"$WORK/rigctld.log" 2>&1 &
 RIG_PID=$!
 HELPERS+=("$RIG_PID")
 cwdaemon -n -d null -x n -y i -p "$CW_PORT" >"$WORK/cwdaemon.log" 2>&1 &
 HELPERS+=("$!")
 rigctl_set() { rigctl -m 2 -r "127.0.0.1:$RIG_PORT" F "$1" 2>/dev/null; }
+# The program asked rigctld for the frequency twice more since COUNT.
+rig_polls() { grep -c 'rigctl_get_freq entered' "$WORK/rigctld.log" || true; }
+polled_since() { [ "$(rig_polls)" -ge $(($1 + 2)) ]; }
+# Sets the frequency and waits until the program has read it.
+rig_moved() {
+  rigctl_set "$1" || fail "rigctld does not answer"
+  local since
+  since=$(rig_polls)
+  eventually polled_since "$since" || fail "the program did not read the rig after $1 Hz"
+}
 eventually rigctl_set 14025000 || fail "rigctld does not answer"
 printf '[rig]\naddress = 127.0.0.1:%s\n[keyer]\naddress = 127.0.0.1:%s\n' "$(free_port)" "$CW_PORT" >"$CONF"
 start_traced linked --rig "127.0.0.1:$RIG_PORT"
 generate_defaults
 [ -n "$(inet_sockets linked)" ] || fail "strace saw no socket of the rig link"
+# The settings file is opened once, without blocking.
+[ "$(conf_opens linked | wc -l)" = 1 ] || fail "ravnik.conf not opened exactly once: $(conf_opens linked)"
+conf_opens linked | grep -q O_NONBLOCK || fail "ravnik.conf opened so that it may block: $(conf_opens linked)"
 eventually band_shown 1 || fail "band 14000 not shown: $(row_colour 0) $(row_colour 1)"
 rigctl_set 7010000
 eventually band_shown 0 || fail "band 7000 not shown: $(row_colour 0) $(row_colour 1)"
 screenshot station_link_7000
-rigctl_set 10100000
-eventually band_shown none || fail "a band shown outside the bands: $(row_colour 0) $(row_colour 1)"
+# Outside the bands the list keeps its band.
+rig_moved 10100000
+band_shown 0 || fail "the band list changed outside the bands: $(row_colour 0) $(row_colour 1)"
 screenshot station_link_outside
 rigctl_set 14025000
 eventually band_shown 1 || fail "band 14000 not shown again"
@@ -110,11 +126,15 @@ keys F1
 in_cw_log() { grep -qF "$1" "$WORK/cwdaemon.log"; }
 eventually in_cw_log 'request: "CQ KORVANE Q3AAA Q3AAA TEST"' || fail "cwdaemon did not get F1: $(cat "$WORK/cwdaemon.log")"
 
-kill "$RIG_PID"; wait "$RIG_PID" 2>/dev/null || true; RIG_PID=
 type_text "q1bcd"; keys Return
 keys F5
 eventually in_cw_log 'request: "Q1BCD"' || fail "cwdaemon did not get F5"
+# The rig leaves the bands in the middle of the contact: it stays on 14000.
+rig_moved 10110000
+band_shown 1 || fail "the band list changed in the middle of a contact: $(row_colour 0) $(row_colour 1)"
+screenshot station_link_outside_mid_contact
 type_text "599"; keys Return
+kill "$RIG_PID"; wait "$RIG_PID" 2>/dev/null || true; RIG_PID=
 type_text "5"; keys Return
 type_text "xyz"; keys Return
 keys F2
@@ -122,7 +142,25 @@ eventually in_cw_log 'request: "599 001 QRP"' || fail "cwdaemon did not get F2"
 type_text "599"; keys Return
 keys Return
 screenshot station_link_no_rig
-line_recorded() { grep -qE $'\rQSO: 14000 CW [0-9-]+ [0-9]{4} Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ$' "$WORK"/linked/Q3AAA_*/Q3AAA.cbr; }
-eventually line_recorded || fail "the contact was not recorded without rigctld"
+# The whole report: the header and the one contact on 14000.
+line_recorded() {
+  [[ "$(cat "$WORK"/linked/Q3AAA_*/Q3AAA.cbr)" =~ ^"$EXAMPLE_HEADER"$'\r'"QSO: 14000 CW "[0-9-]+" "[0-9]{4}" Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ"$ ]]
+}
+eventually line_recorded || fail "the contact was not recorded on 14000: $(od -c "$WORK"/linked/Q3AAA_*/Q3AAA.cbr | tail -4)"
+# No message box came up ("Band?" and the like): the QSO window is the only one.
+windows=$(for w in $(xdotool search --onlyvisible --name '.'); do xdotool getwindowname "$w"; done | sort | tr '\n' '|')
+[ "$windows" = "QSO|" ] || fail "windows other than the QSO window: $windows"
 quit_program
+
+# 4. The settings file is a FIFO: the program starts all the same, names the
+# problem on standard error and in its window, and opens no socket.
+rm -f "$CONF"
+mkfifo "$CONF"
+start_traced fifo
+grep -qF "ravnik: $CONF: not a regular file; its settings are ignored" "$WORK/stderr-fifo.log" ||
+  fail "no message for the FIFO: $(cat "$WORK/stderr-fifo.log")"
+generate_defaults
+screenshot station_link_fifo
+quit_program
+[ -z "$(inet_sockets fifo)" ] || fail "a network socket with an unread settings file: $(inet_sockets fifo)"
 echo "station_link: ok"

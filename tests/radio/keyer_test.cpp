@@ -1,8 +1,12 @@
 // Function keys of the QSO window send cwdaemon's datagrams: to a listener of
 // the test, and once to the real cwdaemon.
 #include <functional>
+#include <numeric>
+#include <utility>
 #include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QNetworkDatagram>
 
@@ -163,6 +167,123 @@ TEST_F(KeyerTest, TheRealCwdaemonKeysTheTextAndOneNotRunningIsShown) {
   key(Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return cwdaemon.output().contains("escaped request: \"<ESC>4\""); }, 10000))
       << cwdaemon.output().data();
+}
+
+// cwdaemon's text requests as its output names them, in order.
+std::vector<std::string> textRequests(const QByteArray& output) {
+  std::vector<std::string> texts;
+  const QByteArray prefix = "cwdaemon:II: request: \"";
+  for (const QByteArray& line : output.split('\n'))
+    if (line.startsWith(prefix) && line.endsWith('"'))
+      texts.push_back(line.mid(prefix.size(), line.size() - prefix.size() - 1).toStdString());
+  return texts;
+}
+
+TEST_F(KeyerTest, ThePastedCallsignAndTheTextsNeverGiveTheRealCwdaemonACommand) {
+  quint16 port = freeUdpPort();
+  Cwdaemon cwdaemon;
+  cwdaemon.start(port);
+  radio::Settings s = keyerAt(port);
+  s.texts = {"{call} ++QRZ?--", "", "{call} ~TU^ {mycall} -"};
+  open(s);
+  app().selectItem(f2().ListBox1, 1);
+  // Pasted from a cluster spot, with cwdaemon's speed and spacing characters.
+  QGuiApplication::clipboard()->setText(QStringLiteral("q1+b-c~d^"));
+  QTest::keyClick(widget<QLineEdit>(f2().Call), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(f2().Call.text(), "q1+b-c~d^");
+  for (Qt::Key k : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F8}) key(k);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return textRequests(cwdaemon.output()).size() == 3; }, 10000))
+      << cwdaemon.output().data();
+  EXPECT_EQ(textRequests(cwdaemon.output()), (std::vector<std::string>{"Q1BCD", "Q1BCD QRZ?", "Q1BCD TU Q3AAA"}));
+  // Its speed is the window's: set once, never changed by a text.
+  EXPECT_EQ(cwdaemon.output().count("requested morse speed"), 1) << cwdaemon.output().data();
+  EXPECT_EQ(label(f2().Label15), "CW 24 WPM");
+}
+
+// Words of one to seven E (the shortest Morse character), so the parts differ.
+std::string shortWords(size_t size) {
+  std::string text;
+  for (size_t i = 0; text.size() < size; ++i) text += std::string(i % 7 + 1, 'E') + ' ';
+  text.resize(size);
+  if (text.back() == ' ') text.back() = 'E';
+  return text;
+}
+
+TEST_F(KeyerTest, ALongTextReachesTheRealCwdaemonWholeAndInOrderInParts) {
+  quint16 port = freeUdpPort();
+  radio::Settings s = keyerAt(port);
+  s.wpm = 60;
+  s.texts[0] = shortWords(300);
+  open(s);
+  // Answers still come after a refusal.
+  key(Qt::Key_F3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return label(f2().Label15) == "CW 60 WPM, cwdaemon not reached"; }, 10000));
+  Cwdaemon cwdaemon;
+  cwdaemon.start(port);
+  key(Qt::Key_F6);
+  // The second part goes once cwdaemon has keyed the first.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return textRequests(cwdaemon.output()).size() == 2; }, 120000))
+      << cwdaemon.output().data();
+  std::vector<std::string> parts = textRequests(cwdaemon.output());
+  std::string joined;
+  for (const std::string& part : parts) {
+    EXPECT_LE(part.size(), radio::kKeyerTextLimit);
+    joined += part;
+  }
+  EXPECT_EQ(joined, s.texts[0]);
+}
+
+TEST_F(KeyerTest, APartGoesWhenCwdaemonAnswersAndEscDropsTheRest) {
+  radio::Settings s = keyerAt(listener.localPort());
+  std::string big;
+  for (int i = 0; big.size() < 72 * 1024; ++i) big += "W" + std::to_string(i) + " ";
+  big.pop_back();
+  s.texts[0] = big;
+  open(s);
+  key(Qt::Key_F6);
+  // The listener answers as cwdaemon does once it has keyed a text.
+  std::vector<std::string> texts;
+  std::string tag;
+  size_t datagrams = 0;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        while (listener.hasPendingDatagrams()) {
+          QNetworkDatagram d = listener.receiveDatagram();
+          std::string data = d.data().toStdString();
+          ++datagrams;
+          if (data.starts_with("\x1b" "h")) {
+            EXPECT_TRUE(tag.empty()) << "a second answer asked for before the first came";
+            tag = data.substr(1);
+          } else if (!data.starts_with("\x1b")) {
+            texts.push_back(data);
+            if (!tag.empty()) listener.writeDatagram(QByteArray::fromStdString(std::exchange(tag, {}) + "\r\n"),
+                                                     d.senderAddress(), static_cast<quint16>(d.senderPort()));
+          }
+        }
+        return std::accumulate(texts.begin(), texts.end(), size_t{0},
+                               [](size_t n, const std::string& t) { return n + t.size(); }) >= big.size();
+      },
+      30000));
+  EXPECT_EQ(std::accumulate(texts.begin(), texts.end(), std::string()), big);
+  EXPECT_GE(texts.size(), big.size() / radio::kKeyerTextLimit);
+  for (const std::string& t : texts) EXPECT_LE(t.size(), radio::kKeyerTextLimit);
+  // speed, then an answer request before each part but the last
+  EXPECT_EQ(datagrams, 1 + 2 * texts.size() - 1);
+
+  // Unanswered, a text waits; Esc stops it and the parts after it.
+  key(Qt::Key_F6);
+  std::vector<std::string> got;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        while (listener.hasPendingDatagrams()) got.push_back(listener.receiveDatagram().data().toStdString());
+        return got.size() == 2;
+      },
+      5000));
+  EXPECT_EQ(got[0].substr(0, 2), "\x1b" "h");
+  EXPECT_TRUE(big.starts_with(got[1])) << got[1];
+  key(Qt::Key_Escape);
+  key(Qt::Key_F3);
+  EXPECT_EQ(receivedThroughEsc(), (std::vector<std::string>{kStop, "TU", kStop}));
 }
 
 }  // namespace

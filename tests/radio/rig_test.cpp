@@ -56,9 +56,10 @@ TEST_F(RigTest, TheBandListFollowsTheRigAsAClickWould) {
   } cases[] = {
       {14'025'000, 1, "Rig 14025.00 kHz"},
       {7'010'000, 0, "Rig 7010.00 kHz"},
-      {10'100'000, -1, "Rig 10100.00 kHz: outside the contest bands, no band"},
+      // Outside the bands the list keeps the band it had.
+      {10'100'000, 0, "Rig 10100.00 kHz: outside the contest bands"},
       {14'350'000, 1, "Rig 14350.00 kHz"},
-      {14'350'010, -1, "Rig 14350.01 kHz: outside the contest bands, no band"},
+      {14'350'010, 1, "Rig 14350.01 kHz: outside the contest bands"},
       {7'300'000, 0, "Rig 7300.00 kHz"},
   };
   for (const auto& c : cases) {
@@ -73,6 +74,106 @@ TEST_F(RigTest, TheBandListFollowsTheRigAsAClickWould) {
   typeKeys("q1bcd\r599\r5\rxyz\r599\r\r");
   EXPECT_EQ(report(), kExampleHeader + kFirstLine7000);
   EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+}
+
+TEST_F(RigTest, ARigTurnedOutsideTheBandsMidContactKeepsItsBand) {
+  quint16 port = freeTcpPort();
+  rigctld.start(port);
+  rigctld.setFrequency(10'110'000);
+  open(rigAt(port));
+  // A rig outside the bands at start selects nothing either.
+  ASSERT_TRUE(statusReads("Rig 10110.00 kHz: outside the contest bands"));
+  EXPECT_EQ(bandShown(), -1);
+  rigctld.setFrequency(7'010'000);
+  ASSERT_TRUE(statusReads("Rig 7010.00 kHz"));
+  typeKeys("q1bcd\r");
+  rigctld.setFrequency(10'110'000);
+  ASSERT_TRUE(statusReads("Rig 10110.00 kHz: outside the contest bands"));
+  EXPECT_EQ(bandShown(), 0);
+  typeKeys("599\r5\rxyz\r599\r\r");
+  EXPECT_EQ(report(), kExampleHeader + kFirstLine7000);
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+}
+
+// Faults a real rigctld cannot make: replies from a server of the test.
+class FakeRigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* peer = server.nextPendingConnection()) {
+        peers.push_back(peer);
+        QObject::connect(peer, &QTcpSocket::readyRead, [this, peer] {
+          peer->readAll();
+          answer(peer, peers.size());
+        });
+      }
+    });
+  }
+  // Reads the rig through the fake; its answer to each question comes from
+  // `answer`, given the connection's number from 1.
+  void openLink() {
+    // Long enough that only a fault of the answer drops the link.
+    link = std::make_unique<radio::RigLink>("127.0.0.1", server.serverPort(), radio::RigLink::Timing{100, 60'000, 100});
+    link->onReport = [this](std::optional<long long> hz) { reports.push_back(hz); };
+  }
+  bool reported(std::optional<long long> hz) {
+    return QTest::qWaitFor([&] { return std::find(reports.begin(), reports.end(), hz) != reports.end(); }, 10000);
+  }
+  QTcpServer server;
+  std::vector<QTcpSocket*> peers;
+  std::function<void(QTcpSocket*, size_t)> answer;
+  std::unique_ptr<radio::RigLink> link;
+  std::vector<std::optional<long long>> reports;
+};
+
+TEST_F(FakeRigTest, AFrequencyBeyondTenGigahertzIsGarbageAsAnErrorReportIs) {
+  answer = [](QTcpSocket* peer, size_t) { peer->write("1e20\n"); };
+  openLink();
+  ASSERT_TRUE(reported(std::nullopt));
+  // Garbage is an answer: the link stays.
+  answer = [](QTcpSocket* peer, size_t) { peer->write("14025000\n"); };
+  ASSERT_TRUE(reported(14'025'000));
+  EXPECT_EQ(peers.size(), 1u);
+  for (const auto& r : reports) EXPECT_TRUE(!r || *r == 14'025'000) << *r;
+}
+
+TEST_F(FakeRigTest, AnOverlongReplyIsDroppedAndTheLinkOpenedAgain) {
+  const struct {
+    const char* name;
+    std::function<void(QTcpSocket*)> overlong;
+  } cases[] = {
+      // Bytes and bytes without a line end, as long as the link reads them.
+      {"no line end",
+       [](QTcpSocket* peer) {
+         auto more = [peer] {
+           if (peer->bytesToWrite() < 65536) peer->write(QByteArray(65536, '1'));
+         };
+         QObject::connect(peer, &QTcpSocket::bytesWritten, peer, more);
+         more();
+       }},
+      // A line beyond the bound, a frequency at its end.
+      {"long line", [](QTcpSocket* peer) { peer->write(QByteArray(2000, ' ') + "14025000\n"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.reset();
+    peers.clear();
+    reports.clear();
+    answer = [&c](QTcpSocket* peer, size_t connection) {
+      if (connection == 1)
+        c.overlong(peer);
+      else
+        peer->write("7010000\n");
+    };
+    openLink();
+    ASSERT_TRUE(reported(7'010'000));
+    EXPECT_EQ(peers.size(), 2u);
+    EXPECT_EQ(peers.front()->state(), QAbstractSocket::UnconnectedState) << "the first connection was kept";
+    // What the overlong reply held never counts.
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), 14'025'000), 0);
+    EXPECT_EQ(reports.front(), std::nullopt);
+  }
 }
 
 TEST_F(RigTest, AKilledDaemonStopsNothingAndTheLinkIsBackWithinTenSeconds) {

@@ -26,6 +26,9 @@ TEST(RadioRules, RigAnswersGiveTheFrequencyOrNothing) {
       {"14025000", 14'025'000},  {"7010000\r", 7'010'000}, {"14025000.000000", 14'025'000},
       {"RPRT -11", std::nullopt}, {"", std::nullopt},       {"abc", std::nullopt},
       {"140250x", std::nullopt},  {"-5", std::nullopt},     {"0", std::nullopt},
+      // Up to 10 GHz; beyond is garbage, as an error report is.
+      {"10000000000", 10'000'000'000}, {"10000000001", std::nullopt}, {"1e20", std::nullopt},
+      {"1e300", std::nullopt},         {"inf", std::nullopt},         {"nan", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseFrequency(c.line), c.hz) << c.line;
 }
@@ -34,7 +37,7 @@ TEST(RadioRules, StatusTexts) {
   EXPECT_EQ(rigStatus(std::nullopt), "no rig link");
   EXPECT_EQ(rigStatus(14'025'000), "Rig 14025.00 kHz");
   EXPECT_EQ(rigStatus(7'010'500), "Rig 7010.50 kHz");
-  EXPECT_EQ(rigStatus(10'100'000), "Rig 10100.00 kHz: outside the contest bands, no band");
+  EXPECT_EQ(rigStatus(10'110'000), "Rig 10110.00 kHz: outside the contest bands");
   EXPECT_EQ(keyerStatus(24, true), "CW 24 WPM");
   EXPECT_EQ(keyerStatus(30, false), "CW 30 WPM, cwdaemon not reached");
 }
@@ -145,6 +148,8 @@ TEST(RadioRules, ABadValueTurnsItsFeatureOffAndSaysWhy) {
 TEST(RadioRules, OtherSectionsOfTheFileAreNotOurs) {
   Loaded l = parseSettings({{"tour/callsigns", "/tmp/MASTER.SCP"}, {"x", "1"}}, {}, "f.conf");
   EXPECT_TRUE(l.problems.empty()) << l.problems.front();
+  // The tour window's callsign list comes along.
+  EXPECT_EQ(l.settings.callsigns, "/tmp/MASTER.SCP");
 }
 
 TEST(RadioRules, CutNumbers) {
@@ -165,6 +170,9 @@ TEST(RadioRules, MessagesFromTheBoxesAsTheyRead) {
   const Boxes first{"Q3AAA", "q1bcd", "", "001", "QRP"};
   const Boxes typed{"Q3AAA", "Q1BCD ", " 559", "1000", "BCD"};
   const Boxes empty{"Q3AAA", "", "", "1009", ""};
+  const Boxes pasted{"Q3AAA", "q1+b-c~d^", "", "001", "QRP"};
+  Settings speedy = plain;
+  speedy.texts[0] = "{call} ++QRZ?-- qrl, 5nn = ~k";
   const struct {
     int fkey;
     const Settings& settings;
@@ -189,6 +197,11 @@ TEST(RadioRules, MessagesFromTheBoxesAsTheyRead) {
       {6, plain, empty, "QRZ?"},
       {7, plain, first, ""},
       {8, plain, first, "DE Q3AAA Q3AAA K"},
+      // cwdaemon's command characters never leave a pasted callsign or a text.
+      {5, plain, pasted, "Q1BCD"},
+      {6, plain, pasted, "Q1BCD QRZ?"},
+      {8, plain, pasted, "DE Q3AAA Q3AAA K"},
+      {6, speedy, first, "Q1BCD QRZ? QRL, 5NN = K"},
   };
   for (const auto& c : cases) EXPECT_EQ(message(c.fkey, c.settings, c.boxes), c.text) << "F" << c.fkey;
 }
@@ -197,6 +210,67 @@ TEST(RadioRules, DaemonRequests) {
   EXPECT_EQ(speedRequest(24), "\x1b" "224");
   EXPECT_EQ(speedRequest(6), "\x1b" "26");
   EXPECT_EQ(stopRequest(), "\x1b" "4");
+  EXPECT_EQ(replyRequest("7"), "\x1b" "h7");
+}
+
+TEST(RadioRules, KeyerTextHoldsOnlyWhatCwdaemonKeysAsMorse) {
+  const struct {
+    const char* text;
+    const char* kept;
+  } cases[] = {
+      {"Q1BCD/P 599 QRL? 73.,=", "Q1BCD/P 599 QRL? 73.,="},
+      {"q1bcd", "q1bcd"},
+      // Speed up and down, half spaces, the reply caret.
+      {"++TEST--", "TEST"},
+      {"D~L~2", "DL2"},
+      {"Q1^BCD", "Q1BCD"},
+      // Prosign and other characters cwdaemon would take otherwise.
+      {"73*<(!&>\"':;@#$%_[]{}|", "73"},
+      // An escape inside a text would start a request: it is a blank, as
+      // tabs and line ends are.
+      {"TU\x1b" "4QRZ", "TU 4QRZ"},
+      {"A\tB\r\nC", "A B  C"},
+      // Code page 1251 letters are no Morse of cwdaemon's.
+      {"\xd0\xe0 DA", " DA"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keyerText(c.text), c.kept) << c.text;
+}
+
+TEST(RadioRules, ALongTextGoesInPartsCwdaemonTakesWhole) {
+  const std::string word250(250, 'E');
+  const std::string word300(300, 'T');
+  const struct {
+    const char* name;
+    std::string text;
+    size_t limit;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"short", "CQ TEST", 255, {"CQ TEST"}},
+      {"exactly the limit", std::string(255, 'E'), 255, {std::string(255, 'E')}},
+      {"empty", "", 255, {}},
+      // A part ends after a blank, so the word space is keyed between parts.
+      {"at a blank", "AB CD EF", 6, {"AB CD ", "EF"}},
+      {"blank at the limit", "ABCDE FG", 6, {"ABCDE ", "FG"}},
+      {"word at the limit", "ABCDEF GH", 6, {"ABCDEF", " GH"}},
+      {"a word longer than a part", "ABCDEFGHIJKLMN OP", 6, {"ABCDEF", "GHIJKL", "MN OP"}},
+      {"two long words", word250 + " " + word250, 255, {word250 + " ", word250}},
+      {"one longer word", word300, 255, {word300.substr(0, 255), word300.substr(255)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keyerParts(c.text, c.limit), c.parts) << c.name;
+
+  // A pasted 72 kB text: every part within the limit, together the text.
+  std::string big;
+  for (int i = 0; big.size() < 72 * 1024; ++i) big += "W" + std::to_string(i) + (i % 7 ? " " : "/P ");
+  std::vector<std::string> parts = keyerParts(big, kKeyerTextLimit);
+  std::string joined;
+  for (const std::string& part : parts) {
+    EXPECT_LE(part.size(), kKeyerTextLimit);
+    EXPECT_FALSE(part.empty());
+    joined += part;
+  }
+  EXPECT_EQ(joined, big);
+  EXPECT_GE(parts.size(), big.size() / kKeyerTextLimit);
 }
 
 }  // namespace

@@ -1,31 +1,46 @@
-// The settings file in the XDG config folder, read through QSettings.
+// The settings file in the XDG config folder: read only when it is a regular
+// file, without blocking, and parsed by QSettings from a copy.
 #include "radio/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "daemons.h"
 
 namespace radio {
 namespace {
 
-class SettingsFileTest : public ::testing::Test {
+// The config folder of the test, in the environment for its whole run.
+class ConfigHome {
  protected:
-  void SetUp() override {
+  void setUpHome() {
     ASSERT_TRUE(home.isValid());
     saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
   }
-  void TearDown() override { qputenv("XDG_CONFIG_HOME", saved); }
-  void write(const char* text) {
+  void tearDownHome() { qputenv("XDG_CONFIG_HOME", saved); }
+  QString conf() { return home.path() + "/Ravnik/ravnik.conf"; }
+  void write(const QByteArray& text) {
     QDir().mkpath(home.path() + "/Ravnik");
-    QFile f(home.path() + "/Ravnik/ravnik.conf");
+    QFile f(conf());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
   }
+  // Something other than a regular file where the settings file goes.
+  void makeFifo() {
+    QDir().mkpath(home.path() + "/Ravnik");
+    ASSERT_EQ(mkfifo(QFile::encodeName(conf()).constData(), 0600), 0);
+  }
+  void makeFolder() { ASSERT_TRUE(QDir().mkpath(conf())); }
   // Every file below the config folder.
-  QStringList files() {
+  QStringList configFiles() {
     QStringList all;
     for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) all << f;
     for (const QString& f : QDir(home.path() + "/Ravnik").entryList(QDir::Files)) all << "Ravnik/" + f;
@@ -35,9 +50,18 @@ class SettingsFileTest : public ::testing::Test {
   QByteArray saved;
 };
 
+class SettingsFileTest : public ::testing::Test, public ConfigHome {
+ protected:
+  void SetUp() override { setUpHome(); }
+  void TearDown() override { tearDownHome(); }
+  testing_support::FaultyFiles files;
+};
+
 TEST_F(SettingsFileTest, TheFileIsTheIniFileInTheXdgConfigFolder) {
   EXPECT_EQ(settingsPath(), home.path() + "/Ravnik/ravnik.conf");
   write("; Ravnik\n"
+        "[tour]\n"
+        "callsigns = /srv/calls, 2024.txt\n"
         "[rig]\n"
         "address = localhost:4533\n"
         "[keyer]\n"
@@ -47,29 +71,36 @@ TEST_F(SettingsFileTest, TheFileIsTheIniFileInTheXdgConfigFolder) {
         "f6 = 5NN, TU\n"
         "f7 = \"QRL? {mycall}\"\n");
   std::string problem;
-  Values values = readSettingsFile(settingsPath(), &problem);
+  Values values = readSettingsFile(files, settingsPath(), &problem);
   EXPECT_EQ(problem, "");
-  EXPECT_EQ(values, (Values{{"rig/address", "localhost:4533"},
+  EXPECT_EQ(values, (Values{{"tour/callsigns", "/srv/calls, 2024.txt"},
+                            {"rig/address", "localhost:4533"},
                             {"keyer/address", "127.0.0.1"},
                             {"keyer/wpm", "28"},
                             {"keyer/cut_numbers", "true"},
                             {"keyer/f6", "5NN, TU"},
                             {"keyer/f7", "QRL? {mycall}"}}));
+  files.seen.clear();
   testing::internal::CaptureStderr();
-  Settings s = loadSettings({"", std::nullopt});  // --rig "" turns the rig off
+  Settings s = loadSettings({"", std::nullopt}, files);  // --rig "" turns the rig off
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(s.rig);
   EXPECT_EQ(s.keyer, (Endpoint{"127.0.0.1", kKeyerPort}));
   EXPECT_EQ(s.wpm, 28);
   EXPECT_TRUE(s.cutNumbers);
   EXPECT_EQ(s.texts[0], "5NN, TU");
-  EXPECT_EQ(files(), QStringList{"Ravnik"} << "Ravnik/ravnik.conf");
+  EXPECT_EQ(s.callsigns, "/srv/calls, 2024.txt");
+  EXPECT_EQ(s.fileProblem, "");
+  // Read once, through the checks of a file the user names.
+  EXPECT_EQ(std::count(files.seen.begin(), files.seen.end(), std::pair{tk::FileSystem::Op::Read, conf().toStdString()}),
+            1);
+  EXPECT_EQ(configFiles(), QStringList{"Ravnik"} << "Ravnik/ravnik.conf");
 }
 
 TEST_F(SettingsFileTest, ProblemsGoToStandardErrorAndTheirFeatureStaysOff) {
   write("[rig]\naddress = localhost:4533\n[keyer]\naddress = localhost\nwpm = fast\n");
   testing::internal::CaptureStderr();
-  Settings s = loadSettings({});
+  Settings s = loadSettings({}, files);
   std::string path = settingsPath().toStdString();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ravnik: " + path + ": keyer/wpm \"fast\": not a whole number from 4 to 60; CW keying stays off\n");
@@ -79,11 +110,81 @@ TEST_F(SettingsFileTest, ProblemsGoToStandardErrorAndTheirFeatureStaysOff) {
 
 TEST_F(SettingsFileTest, NoFileMeansNothingConfiguredAndNothingWritten) {
   testing::internal::CaptureStderr();
-  Settings s = loadSettings({});
+  Settings s = loadSettings({}, files);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(s.rig);
   EXPECT_FALSE(s.keyer);
-  EXPECT_EQ(files(), QStringList{});
+  EXPECT_EQ(s.fileProblem, "");
+  EXPECT_EQ(configFiles(), QStringList{});
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsReportedAndNothingOfItCounts) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* problem;
+  } cases[] = {
+      // A FIFO would block the start until something wrote into it.
+      {"fifo", [this] { makeFifo(); }, "not a regular file"},
+      {"folder", [this] { makeFolder(); }, "not a regular file"},
+      {"too large",
+       [this] { write("[rig]\naddress = localhost\n" + QByteArray(static_cast<qsizetype>(kMaxSettingsFile), ';')); },
+       "larger than 1 MB"},
+      {"unreadable",
+       [this] {
+         write("[rig]\naddress = localhost\n");
+         for (int i = 0; i < 2; ++i) files.failOn(tk::FileSystem::Op::Read, EACCES, "ravnik.conf");
+       },
+       "File access denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(home.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(home.path()));
+    files.faults.clear();
+    c.make();
+    std::string problem;
+    EXPECT_EQ(readSettingsFile(files, conf(), &problem), Values{});
+    EXPECT_EQ(problem, c.problem);
+    testing::internal::CaptureStderr();
+    Settings s = loadSettings({}, files);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ravnik: " + conf().toStdString() + ": " + c.problem + "; its settings are ignored\n");
+    EXPECT_EQ(s.fileProblem, c.problem);
+    EXPECT_FALSE(s.rig);
+    EXPECT_FALSE(s.keyer);
+  }
+}
+
+// What the QSO window shows of a settings file that was not read.
+class SettingsStatusTest : public testing_support::LinkTest, public ConfigHome {
+ protected:
+  void SetUp() override { setUpHome(); }
+  void TearDown() override {
+    LinkTest::TearDown();
+    tearDownHome();
+  }
+  bool shows(tk::Label& l, const std::string& text) {
+    return widget<QLabel>(l)->isVisibleTo(view->window(&f2())) && label(l) == text;
+  }
+};
+
+TEST_F(SettingsStatusTest, RigAndKeyerSayWhyTheyAreOff) {
+  makeFolder();
+  testing::internal::CaptureStderr();
+  Settings s = loadSettings({}, files);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  open(s);
+  EXPECT_TRUE(shows(f2().Label14, "Settings not read: not a regular file")) << label(f2().Label14);
+  EXPECT_TRUE(shows(f2().Label15, "Settings not read: not a regular file")) << label(f2().Label15);
+
+  // A rig from the command line has its own status.
+  testing::internal::CaptureStderr();
+  s = loadSettings({"127.0.0.1:" + std::to_string(testing_support::freeTcpPort()), std::nullopt}, files);
+  testing::internal::GetCapturedStderr();
+  open(s);
+  EXPECT_TRUE(shows(f2().Label14, "no rig link")) << label(f2().Label14);
+  EXPECT_TRUE(shows(f2().Label15, "Settings not read: not a regular file")) << label(f2().Label15);
 }
 
 }  // namespace
