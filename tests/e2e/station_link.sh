@@ -150,6 +150,12 @@ eventually line_recorded || fail "the contact was not recorded on 14000: $(od -c
 # No message box came up ("Band?" and the like): the QSO window is the only one.
 windows=$(for w in $(xdotool search --onlyvisible --name '.'); do xdotool getwindowname "$w"; done | sort | tr '\n' '|')
 [ "$windows" = "QSO|" ] || fail "windows other than the QSO window: $windows"
+# "+" and "-" in a callsign are cwdaemon's speed commands: they never reach it.
+type_text "q2+x-y"
+keys F5
+eventually in_cw_log 'request: "Q2XY"' || fail "cwdaemon did not get the callsign: $(tail -5 "$WORK/cwdaemon.log")"
+! grep 'request: ' "$WORK/cwdaemon.log" | grep -qF -e '+' -e '-' ||
+  fail "cwdaemon got a speed command: $(grep 'request: ' "$WORK/cwdaemon.log" | grep -F -e '+' -e '-')"
 quit_program
 
 # 4. The settings file is a FIFO: the program starts all the same, names the
