@@ -111,6 +111,14 @@ int main(int argc, char** argv) {
   // ~/.config/Ravnik/ravnik.conf, read once; it may name another callsign list.
   radio::Settings settings = radio::loadSettings(stationOptions, files);
   if (!settings.callsigns.empty()) program.Form4.callListPath = tk::Path::native(settings.callsigns);
+  // The station data of the last "Generate ", offered again.
+  program.Form1.showKept(settings.station);
+  program.Form1.keepStation = [&files](const TForm1::StationData& station) {
+    std::string problem;
+    if (!radio::keepSettings(files, radio::settingsPath(), QStringLiteral("station"), station, &problem))
+      std::fprintf(stderr, "ravnik: %s: station data not kept: %s\n", qPrintable(radio::settingsPath()),
+                   problem.c_str());
+  };
   view::ProgramView view(program);
   dialogs.setView(&view);
   radio::StationLink station(view, std::move(settings));

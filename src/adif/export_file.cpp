@@ -82,18 +82,18 @@ void exportBesideReport(Program& program, const tk::Text& saved) {
   tk::Application& app = program.app;
   tk::Path report = program.Form1.reportPath();
   tk::Path path = pathFor(report);
-  // UT as the QSO window reckons it: local time less the operator's offset.
-  tk::DateTime now = app.clock().now();
-  int offset = 0;
-  if (!tk::tryToInt(program.Form2.Edit1.text(), offset)) offset = 0;
+  // When the file was made is no contest data: the system's own UTC, not
+  // the offset box.
+  tk::Clock& clock = app.clock();
+  tk::DateTime now = clock.now();
   std::tm local{};
   local.tm_year = now.year - 1900;
   local.tm_mon = now.month - 1;
   local.tm_mday = now.day;
-  local.tm_hour = now.hour - offset;
+  local.tm_hour = now.hour;
   local.tm_min = now.minute;
   local.tm_sec = now.second;
-  Export e = fromReport(saved, {RAVNIK_VERSION, timestamp(timegm(&local)), fileName(report)});
+  Export e = fromReport(saved, {RAVNIK_VERSION, timestamp(timegm(&local) - clock.utcOffset()), fileName(report)});
   try {
     writeReplacing(app.files(), path, e.text);
   } catch (const tk::IoError& error) {

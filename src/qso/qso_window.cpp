@@ -101,6 +101,9 @@ TForm2::TForm2(Program& program)
   Button5.setCaption("Tours F12");
   Label14.setVisible(false);
   Label15.setVisible(false);
+  // The system knows its zone: UT is right without typing. A zone of half
+  // or three quarters of an hour keeps its whole hours (towards Greenwich).
+  Edit1.setText(std::to_string(app().clock().utcOffset() / 3600));
 
   onActivate = [this] { FormActivate(); };
   onClose = [this] { FormClose(); };

@@ -163,6 +163,8 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
   text("keyer/f8", s.texts[2]);
   if (!keyerOk) s.keyer.reset();
   if (const std::string* v = find("tour/callsigns")) s.callsigns = *v;
+  for (const auto& [key, value] : file)
+    if (key.starts_with("station/")) s.station[key.substr(8)] = value;
   return out;
 }
 

@@ -41,6 +41,8 @@ struct Settings {
   std::string cq = "CQ KORVANE {mycall} {mycall} TEST";  // F1
   std::array<std::string, 3> texts;                     // F6 to F8
   std::string callsigns;  // tour/callsigns: the tour window's callsign list; empty for the default
+  // [station]: the station window's boxes as "Generate " kept them, by key.
+  std::map<std::string, std::string> station;
   // Why the settings file was not read; empty when it was, or is missing.
   std::string fileProblem;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The settings file, an INI file in the user's XDG config folder. The
-// program only reads it.
+// program writes only the station data "Generate " keeps there.
 #include <QString>
 #include <cstddef>
+#include <map>
+#include <string>
 
 #include "radio/rules.h"
 #include "toolkit/files.h"
@@ -20,6 +22,12 @@ QString settingsPath();
 // file, without blocking and within kMaxSettingsFile; else `problem` says
 // why. Nothing, and no problem, when the file is missing.
 Values readSettingsFile(tk::FileSystem& files, const QString& path, std::string* problem);
+
+// Puts `values` under [group] of the settings file at `path`, the rest of
+// it as it was, written whole beside it and renamed over it. A file there
+// that cannot be read is left alone: false, and `problem` says why.
+bool keepSettings(tk::FileSystem& files, const QString& path, const QString& group,
+                  const std::map<std::string, std::string>& values, std::string* problem);
 
 // The settings file with the command line over it; each problem goes to
 // standard error and its feature stays off. The one reading of the file.

@@ -6,6 +6,7 @@
 #include "toolkit/application.h"
 #include "toolkit/keys.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -138,7 +139,32 @@ tk::Path TForm1::logRoot() {
   return documents / "Ravnik";
 }
 
+std::vector<std::pair<const char*, tk::Edit*>> TForm1::stationBoxes() {
+  return {{"callsign", &Edit1}, {"location", &Edit3}, {"name", &Edit2},
+          {"address", &Edit7},  {"soapbox1", &Edit8}, {"soapbox2", &Edit4}};
+}
+
+void TForm1::showKept(const StationData& kept) {
+  for (auto [key, box] : stationBoxes()) {
+    auto it = kept.find(key);
+    if (it == kept.end()) continue;
+    tk::Text text = tk::fromUtf8(it->second);
+    // Typing never puts a control character or a whole page into a box.
+    bool typeable = text.size() <= kMaxKept &&
+                    std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+    if (typeable) box->setText(text);
+  }
+  // The box the window opened in stays selected whole: typing replaces it.
+  if (app().focused() == &Edit1) Edit1.selectAll();
+}
+
 void TForm1::Button1Click() {
+  // What --continue put there is the folder's, not the operator's.
+  if (keepStation && !continuing_) {
+    StationData typed;
+    for (auto [key, box] : stationBoxes()) typed[key] = tk::toUtf8(box->text());
+    keepStation(typed);
+  }
   if (Edit1.text().find('/') != tk::Text::npos) Edit1.setText(BaseCall(Edit1.text()));
   Edit1.setText(tk::upperLocale(Edit1.text()));
   program_.Form2.show();

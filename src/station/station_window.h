@@ -1,6 +1,9 @@
 #pragma once
 // The station window: station data for the report header, log creation.
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "toolkit/files.h"
@@ -55,6 +58,16 @@ class TForm1 : public tk::Form {
   void Button1Click();
   void Button2Click();
 
+  // The six station boxes by their keys in the settings file's [station]
+  // section ("callsign", "location", ...), UTF-8 there.
+  using StationData = std::map<std::string, std::string>;
+  // Called by "Generate " with the boxes as the operator left them, so the
+  // next start offers them again.
+  std::function<void(const StationData&)> keepStation;
+  // Fills the boxes from what an earlier start kept; a box whose value is
+  // missing or could never have been typed keeps its default.
+  void showKept(const StationData& kept);
+
   // The report file and the repeat journal in the log folder.
   tk::Path reportPath() const;
   tk::Path journalPath() const;
@@ -97,6 +110,9 @@ class TForm1 : public tk::Form {
   std::optional<OpenLog> continuing_;
   // Folder in which log folders are made.
   tk::Path logRoot();
+  // The station boxes and their keys in the settings file.
+  std::vector<std::pair<const char*, tk::Edit*>> stationBoxes();
+  static constexpr size_t kMaxKept = 255;
   // Today's logs of this callsign: `base`, then base_2, base_3, ...; the
   // number of the newest that holds a log, 0 when none does.
   int newestLog(const tk::Path& base, const tk::Text& reportName);

@@ -13,6 +13,13 @@ DateTime SystemClock::now() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+long SystemClock::utcOffset() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_gmtoff;
+}
+
 Text SystemClock::shortDate(const DateTime& d) {
   std::tm tm{};
   tm.tm_year = d.year - 1900;

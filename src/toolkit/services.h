@@ -32,6 +32,8 @@ class Clock {
   virtual DateTime now() = 0;
   // The date in the user's short date format.
   virtual Text shortDate(const DateTime& t) = 0;
+  // Seconds local time is ahead of UT now (negative west of Greenwich).
+  virtual long utcOffset() = 0;
 };
 
 // Local time and the locale's short date format (nl_langinfo D_FMT).
@@ -39,6 +41,7 @@ class SystemClock : public Clock {
  public:
   DateTime now() override;
   Text shortDate(const DateTime& t) override;
+  long utcOffset() override;
 };
 
 class Platform {

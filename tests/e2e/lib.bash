@@ -6,6 +6,9 @@ RAVNIK=$(readlink -f "$1")
 OUT=$(readlink -f "$2")
 
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
+# A zone four hours east of Greenwich, whatever the machine's: the offset box
+# starts at 4, and a clock frozen at 10:12 local reads 06:12 UT, the first tour.
+export TZ=XST-4
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 WORK=$(mktemp -d)
 # Settings of the machine's user must not change what a test sees.

@@ -319,11 +319,13 @@ TEST_F(AdifFileTest, FinishingTheLogWritesTheAdifBesideTheReport) {
   generate();
   type("q1bcd\r599\r5\rxyz\r599\r");
   press(Enter);
+  // An offset typed for the contest's UT changes nothing of when the file was made.
+  f2().Edit1.setText("7");
   app().click(f2().Button2);
   app().click(f3().Button2);
   EXPECT_TRUE(app().terminated());
   std::string adi = readFile(logFolder("Q3AAA") + "/Q3AAA.adi");
-  // The local time 10:12:30 less the offset 4.
+  // The local time 10:12:30 less the system's four hours.
   EXPECT_EQ(adi, adif::fromReport(report(), kHeader).text);
   EXPECT_EQ(readAdif(adi).records, std::vector<Record>{example("Q1BCD", "20M")});
 }

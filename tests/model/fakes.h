@@ -63,7 +63,9 @@ class FakeClock : public tk::Clock {
     snprintf(buf, sizeof buf, dateFormat.c_str(), t.day, t.month, t.year);
     return buf;
   }
+  long utcOffset() override { return offset; }
   tk::DateTime time{2012, 3, 4, 10, 12, 30};
+  long offset = 4 * 3600;
   std::string dateFormat = "%02d.%02d.%04d";
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <tuple>
 
 #include "harness.h"
 #include "qso/exchange.h"
@@ -41,6 +45,55 @@ TEST_F(QsoTest, ClockTurnsLocalTimeAndOffsetIntoUt) {
     EXPECT_EQ(f2().Edit3.text(), c.ut);
   }
   EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The zone as the system tells it: POSIX TZ strings, which need no zone files.
+class SystemZone {
+ public:
+  explicit SystemZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~SystemZone() {
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(QsoTest, TheOffsetBoxStartsAtTheSystemsOwnOffsetAndUtFollows) {
+  struct Case {
+    const char* tz;
+    const char* offset;
+  } cases[] = {
+      {"XST-9", "9"},
+      {"YST5", "-5"},
+      {"UTC0", "0"},
+      // Whole hours towards Greenwich; the README says what that means.
+      {"IST-5:30", "5"},
+      {"NST3:30", "-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    SystemZone zone(c.tz);
+    tk::SystemClock system;
+    Program program(tk::Services{dialogs, system, files, platform});
+    EXPECT_EQ(program.Form2.Edit1.text(), c.offset);
+  }
+  // The UT that follows, on the test's own clock: 10:12 local.
+  for (auto [offset, box, ut] : {std::tuple{9 * 3600L, "9", "0112"}, std::tuple{-5 * 3600L, "-5", "1512"}}) {
+    program.reset();
+    clock.offset = offset;
+    regenerate();
+    EXPECT_EQ(f2().Edit1.text(), box);
+    EXPECT_EQ(f2().Edit3.text(), ut);
+  }
 }
 
 TEST_F(QsoTest, ATickChangesOnlyTheUtBoxAndOnlyWhenTheMinuteTurns) {

@@ -39,6 +39,69 @@ TEST_F(StationTest, GenerateWithTheDefaultsWritesTheExampleHeader) {
   EXPECT_EQ(app().activeForm(), &f2());
 }
 
+TEST_F(StationTest, GenerateKeepsTheStationBoxesAsTheOperatorLeftThem) {
+  start();
+  TForm1::StationData kept;
+  int calls = 0;
+  f1().keepStation = [&](const TForm1::StationData& d) {
+    kept = d;
+    ++calls;
+  };
+  f1().Edit1.setText("q9zz/p");
+  f1().Edit2.setText(cp("Иван"));
+  app().click(f1().Button1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(kept, (TForm1::StationData{{"callsign", "q9zz/p"},
+                                       {"location", "aa00aa"},
+                                       {"name", "Иван"},
+                                       {"address", "PO Box 0, Sample Town"},
+                                       {"soapbox1", " E-mail: none"},
+                                       {"soapbox2", " 5 W, wire antenna"}}));
+}
+
+TEST_F(StationTest, KeptStationDataFillTheBoxesOneByOne) {
+  struct Case {
+    const char* what;
+    TForm1::StationData kept;
+    std::vector<std::string> boxes;  // Edit1, Edit3, Edit2, Edit7, Edit8, Edit4
+  } cases[] = {
+      {"nothing kept", {}, {"q3aaa", "aa00aa", "A. Sample", "PO Box 0, Sample Town", " E-mail: none", " 5 W, wire antenna"}},
+      {"all kept",
+       {{"callsign", "Q9ZZ"}, {"location", "KO85"}, {"name", "Иван"}, {"address", "Box 1, Town"},
+        {"soapbox1", "a"}, {"soapbox2", ""}},
+       {"Q9ZZ", "KO85", cp("Иван"), "Box 1, Town", "a", ""}},
+      // A damaged or partial section: each box on its own.
+      {"partial and damaged",
+       {{"callsign", "Q9ZZ"}, {"name", "line\nbreak"}, {"address", std::string(300, 'x')}, {"unknown", "x"}},
+       {"Q9ZZ", "aa00aa", "A. Sample", "PO Box 0, Sample Town", " E-mail: none", " 5 W, wire antenna"}},
+      // Outside code page 1251: shown with "?" as a pasted text would be.
+      {"foreign letters", {{"name", "Ærø 漢"}}, {"q3aaa", "aa00aa", "?r? ?", "PO Box 0, Sample Town", " E-mail: none", " 5 W, wire antenna"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    f1().showKept(c.kept);
+    std::vector<std::string> boxes;
+    for (tk::Edit* e : {&f1().Edit1, &f1().Edit3, &f1().Edit2, &f1().Edit7, &f1().Edit8, &f1().Edit4})
+      boxes.push_back(e->text());
+    EXPECT_EQ(boxes, c.boxes);
+    // The callsign box is still selected whole for the first key.
+    EXPECT_EQ(focused(), &f1().Edit1);
+    EXPECT_EQ(f1().Edit1.selLength(), static_cast<int>(f1().Edit1.text().size()));
+  }
+}
+
+TEST_F(StationTest, CarryingOnByNameKeepsNoStationData) {
+  generate();
+  program.reset();
+  start();
+  int calls = 0;
+  f1().keepStation = [&](const TForm1::StationData&) { ++calls; };
+  tk::Text message;
+  ASSERT_TRUE(f1().continueLog(logFolder("Q3AAA"), message));
+  EXPECT_EQ(calls, 0);
+}
+
 TEST_F(StationTest, GenerateCases) {
   const std::string untitled = cp("Без названия");
   struct Case {

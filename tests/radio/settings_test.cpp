@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
@@ -116,6 +117,41 @@ TEST_F(SettingsFileTest, NoFileMeansNothingConfiguredAndNothingWritten) {
   EXPECT_FALSE(s.keyer);
   EXPECT_EQ(s.fileProblem, "");
   EXPECT_EQ(configFiles(), QStringList{});
+}
+
+TEST_F(SettingsFileTest, StationDataAreKeptBesideTheOtherSettingsAndReadBack) {
+  const std::map<std::string, std::string> station = {
+      {"callsign", "q9zz/p"},  {"location", "KO85"},       {"name", "Иван Ærø"},
+      {"address", "Box 1, Town"}, {"soapbox1", " E-mail: none"}, {"soapbox2", ""}};
+  // Nothing there yet: the folder and the file are made.
+  std::string problem;
+  ASSERT_TRUE(keepSettings(files, settingsPath(), "station", station, &problem)) << problem;
+  EXPECT_EQ(loadSettings({}, files).station, station);
+  // Another file's settings stay, and a second "Generate " replaces the first's data.
+  write("; mine\n[rig]\naddress = localhost:4533\n[station]\ncallsign = OLD\nname = Old\n");
+  std::map<std::string, std::string> second = station;
+  second["callsign"] = "Q8YY";
+  ASSERT_TRUE(keepSettings(files, settingsPath(), "station", second, &problem)) << problem;
+  Settings s = loadSettings({}, files);
+  EXPECT_EQ(s.station, second);
+  EXPECT_EQ(s.rig, (Endpoint{"localhost", 4533}));
+  // Written whole and renamed: nothing is left beside it.
+  EXPECT_EQ(configFiles(), QStringList{"Ravnik"} << "Ravnik/ravnik.conf");
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  for (auto [what, make] : {std::pair<const char*, std::function<void()>>{"fifo", [&] { makeFifo(); }},
+                            {"folder", [&] { makeFolder(); }}}) {
+    SCOPED_TRACE(what);
+    QDir(home.path()).removeRecursively();
+    QDir().mkpath(home.path());
+    make();
+    std::string problem;
+    EXPECT_FALSE(keepSettings(files, settingsPath(), "station", {{"callsign", "Q9ZZ"}}, &problem));
+    EXPECT_EQ(problem, "not a regular file");
+    QFileInfo left(conf());
+    EXPECT_FALSE(left.isFile());
+  }
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsReportedAndNothingOfItCounts) {
