@@ -47,7 +47,7 @@ type_text "1bcd"; keys Return
 eventually indicator_shown || fail "no repeat warning for the first contact's station"
 finish_contact 8 abc
 expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"
-[ "$(find "$WORK" -mindepth 1 -maxdepth 1 -type d | wc -l)" -eq 1 ] || fail "a second log folder was made"
+[ "$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name 'Q3AAA_*' | wc -l)" -eq 1 ] || fail "a second log folder was made"
 kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
 
 # A restart script names the folder: no question, straight to the QSO window.

@@ -65,7 +65,11 @@ keys F1 F2 Prior Escape
 quit_program
 [ -z "$(inet_sockets plain)" ] || fail "a network socket without settings: $(inet_sockets plain)"
 [ ! -s "$WORK/stderr-plain.log" ] || fail "messages without settings: $(cat "$WORK/stderr-plain.log")"
-[ ! -e "$XDG_CONFIG_HOME" ] || fail "the program wrote into the config folder"
+# The station data "Generate " keeps are all it writes there.
+[ "$(cd "$XDG_CONFIG_HOME" && find . -type f)" = ./Ravnik/ravnik.conf ] || fail "the program wrote more than its settings"
+[ "$(grep -v '^callsign=\|^location=\|^name=\|^address=\|^soapbox[12]=' "$CONF")" = "[station]" ] ||
+  fail "the settings file holds more than the station data: $(cat "$CONF")"
+rm "$CONF"
 
 # 2. Bad values in the file and on the command line: a message each on
 # standard error, both features off, the program works as without settings.
@@ -108,9 +112,10 @@ printf '[rig]\naddress = 127.0.0.1:%s\n[keyer]\naddress = 127.0.0.1:%s\n' "$(fre
 start_traced linked --rig "127.0.0.1:$RIG_PORT"
 generate_defaults
 [ -n "$(inet_sockets linked)" ] || fail "strace saw no socket of the rig link"
-# The settings file is opened once, without blocking.
-[ "$(conf_opens linked | wc -l)" = 1 ] || fail "ravnik.conf not opened exactly once: $(conf_opens linked)"
-conf_opens linked | grep -q O_NONBLOCK || fail "ravnik.conf opened so that it may block: $(conf_opens linked)"
+# The settings file is read once at the start and once more by "Generate "
+# keeping the station data (written whole beside it), never so that it may block.
+[ "$(conf_opens linked | wc -l)" = 2 ] || fail "ravnik.conf not read twice: $(conf_opens linked)"
+! conf_opens linked | grep -v O_NONBLOCK || fail "ravnik.conf opened so that it may block: $(conf_opens linked)"
 eventually band_shown 1 || fail "band 14000 not shown: $(row_colour 0) $(row_colour 1)"
 rigctl_set 7010000
 eventually band_shown 0 || fail "band 7000 not shown: $(row_colour 0) $(row_colour 1)"
