@@ -3,4 +3,6 @@
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libx11-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core libicu-dev)
 source "$(dirname "$0")/scripts/setup.sh"
+# The program alone: the tests and benchmarks are ./test.sh's.
+cmake --build build -j "$(nproc)" --target ravnik
 exec build/ravnik

@@ -8,6 +8,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libx11-dev l
           desktop-file-utils appstream man-db dpkg-dev libicu-dev hamradio-files
           libhamlib-utils cwdaemon strace lintian devscripts)
 source "$(dirname "$0")/scripts/setup.sh"
+cmake --build build -j "$(nproc)"
 (cd build && ctest --output-on-failure --no-tests=error -j "$(nproc)")
 
 # Unoptimised: instrumented code optimises slowly, and these runs are short.
