@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test (the window tests run
 # the real program under Xvfb; the package tests build, install and remove
 # the Debian package), then the model tests and the random-event driver

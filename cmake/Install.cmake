@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules (GNUInstallDirs) and the Debian package (cpack -G DEB).
 # Only the program and its desktop files are installed; tests never are.
 set(RAVNIK_ID org.example.ravnik)

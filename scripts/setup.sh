@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that are missing, then configures build/.
 # Sourced by run.sh and test.sh with the package list in PACKAGES; each
 # builds what it needs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: CPack builds it with dependencies from the shared
 # libraries; lintian finds no error or warning; it carries the copyright file
 # (DEP-5) and a changelog; it installs, with Debian's hardening in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A staged install holds exactly the program, its desktop entry, icons,
 # metainfo, man page, copyright and changelog; the desktop entry, icons,
 # metainfo and man page are valid (the package test checks the other two); a
