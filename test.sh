@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test (the window tests run
 # the real program under Xvfb; the package tests build, install and remove
 # the Debian package), then the model tests and the random-event driver
@@ -6,8 +7,9 @@
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libx11-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils openbox faketime
           desktop-file-utils appstream man-db dpkg-dev libicu-dev hamradio-files
-          libhamlib-utils cwdaemon strace)
+          libhamlib-utils cwdaemon strace lintian devscripts)
 source "$(dirname "$0")/scripts/setup.sh"
+cmake --build build -j "$(nproc)"
 (cd build && ctest --output-on-failure --no-tests=error -j "$(nproc)")
 
 # Unoptimised: instrumented code optimises slowly, and these runs are short.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks run with a QApplication on Qt's offscreen platform, so the view
 // is measured as the operator feels it, beside bare Qt widgets.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model alone: whole contacts on a real disk, the journal and the repeat check.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tour window at contest size: the partial check per key against 85,000
 // listed callsigns and 10,000 logged contacts, and the window brought up to
 // date after a recorded contact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, ticks and the editor through the Qt view, each beside the bare Qt
 // widget doing the same, so the figure to read is the ratio.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # embed_files(<target> <files...>)
 #
 # Builds a static library <target> that holds the bytes of each file. The

@@ -1,16 +1,27 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules (GNUInstallDirs) and the Debian package (cpack -G DEB).
 # Only the program and its desktop files are installed; tests never are.
 set(RAVNIK_ID org.example.ravnik)
 
 configure_file(data/ravnik.1.in ravnik.1 @ONLY)
 configure_file(data/${RAVNIK_ID}.metainfo.xml.in ${RAVNIK_ID}.metainfo.xml @ONLY)
-# Debian wants man pages compressed, without name or time stamp.
-add_custom_command(OUTPUT ravnik.1.gz
-  COMMAND gzip -9nkf ravnik.1
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/ravnik.1)
-add_custom_target(ravnik_man ALL DEPENDS ravnik.1.gz)
+configure_file(data/changelog changelog COPYONLY)
+# Debian wants the man page and the changelog compressed, without name or time
+# stamp, so that every build gives the same bytes.
+foreach(file ravnik.1 changelog)
+  add_custom_command(OUTPUT ${file}.gz
+    COMMAND gzip -9nkf ${file}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(ravnik_docs ALL DEPENDS ravnik.1.gz changelog.gz)
 
 install(TARGETS ravnik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cmake --install --strip, cpack) also drops what dh_strip
+# drops, which lintian reports as unneeded sections.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ravnik\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 install(FILES data/${RAVNIK_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${RAVNIK_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/ravnik.svg
@@ -20,6 +31,7 @@ foreach(size 48 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${RAVNIK_ID}.png)
 endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ravnik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ravnik)
@@ -37,4 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ravnik developers <ravnik@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The callsign list of the tour window; rigctld and cwdaemon for the rig and keyer.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils, cwdaemon")
 include(CPack)

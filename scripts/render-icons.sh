@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the PNG icons from data/icons/ravnik.svg (needs rsvg-convert from
 # librsvg2-bin). The PNGs are committed, so building needs no renderer.
 set -euo pipefail

@@ -1,5 +1,7 @@
-# Installs the Debian packages that are missing, then configures and builds.
-# Sourced by run.sh and test.sh with the package list in PACKAGES.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages that are missing, then configures build/.
+# Sourced by run.sh and test.sh with the package list in PACKAGES; each
+# builds what it needs.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -15,4 +17,3 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build build -j "$(nproc)"

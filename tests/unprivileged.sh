@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs GoogleTest cases as an unprivileged user (root may write everywhere, so
 # a read-only folder is one only for others): "nobody" when run as root.
 # Usage: unprivileged.sh TEST_BINARY FILTER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ADIF 3.1 export of the report: every "QSO:" line as one record for the
 // operator's general station log. Pure: bytes in, bytes out.

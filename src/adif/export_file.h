@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing the ADIF export: from the command line for any report, and beside
 // the report when the operator finishes the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report editor: shows, corrects, saves and finishes the report file.
 #include <optional>

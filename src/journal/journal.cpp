@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QSO window's repeat journal: reading it on entry into Call, the repeat
 // check and appending a record for each composed contact.
 #include "app/program.h"

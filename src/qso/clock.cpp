@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QSO window's clock, date, offset box, UT box and post-contest mode.
 #include <cstdio>
 

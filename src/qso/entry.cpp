@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contact fields from the worked callsign to the recorded line.
 #include "app/program.h"
 #include "qso/exchange.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pure string rules of the QSO window: suffix chain, band and tour names,
 // UT text, number padding and the fixed-column "QSO:" line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The QSO window: the UT clock and tours, the contact fields, the line
 // composer and the record button. Its repeat-journal handlers live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sends texts and requests to cwdaemon over UDP, never blocking: a long text
 // goes a part at a time as cwdaemon answers.

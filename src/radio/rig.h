@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the rig's frequency from Hamlib's rigctld over TCP, never waiting:
 // every step is an event of the program's loop, so a dead or hung daemon

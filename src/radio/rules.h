@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pure rules of the rig link and the keyer: settings, the band of a rig frequency,
 // the rig's answers, the status texts and the CW messages.

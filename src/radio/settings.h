@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file, an INI file in the user's XDG config folder. The
 // program writes only the station data "Generate " keeps there.

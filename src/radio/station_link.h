@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rig and the keyer beside the QSO window: the rig's band selects the
 // band list as a click would, function keys send CW. With nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Carrying on with today's log after a crash or a restart: the report and
 // the journal are read back for the serial number, the suffix to send and
 // the repeat warnings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application: forms, the active form, the focus, and the entry points
 // through which the event loop (the Qt view, or a test) drives the model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Headless controls. Each control belongs to one form; handlers are plain
 // std::function members set by the window that owns them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File-system paths. The system's own names (the program's folder, the
 // user's documents folder) keep every byte, also where code page 1251 has no

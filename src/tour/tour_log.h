@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tour window shows, kept in step with the repeat journal as it
 // grows: contacts per band and tour, the rate, who was worked in an earlier

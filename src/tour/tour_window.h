@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tour window: a tool window beside the QSO window, opened and closed
 // with F12 or its button there. It never takes the keyboard: the QSO window

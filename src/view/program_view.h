@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt windows over the widget model. The model decides; after each event the
 // view pushes only what handlers changed and turns the operator's input into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One Qt widget per model control. Keys that type a character go to the
 // model; editing keys that type nothing are left to the widget, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/x11_window.h"
 
 #include <X11/Xatom.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `ravnik --adif` converts a report without any display: exit 0 when every
 # line converted, 1 with the lines left out named on stderr, 2 for a wrong
 # command line.

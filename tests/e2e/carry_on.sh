@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Carrying on after a crash: three contacts, SIGKILL, a new start answered
 # Yes goes on in the same report with the next number, the last suffix and
 # the repeat journal, and so does a start with --continue FOLDER (a folder

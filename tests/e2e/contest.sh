@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole contest in the real program: generate, three contacts typed with
 # the keyboard (the third a repeat, whose indicator shows), the editor, and
 # "Сохранить отчёт и выйти" ending the program.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program never takes the keyboard from another program: with the
 # operator in another X client for a few seconds while the clock runs, keys
 # reach that client and Ravnik's window stays below it; a click on the QSO

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared steps of the end-to-end tests: run the real program under Xvfb in a
 # folder of its own and drive it with xdotool like an operator.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program beside the real rigctld (Hamlib's dummy rig) and cwdaemon
 # (no hardware), set up through the settings file. Without settings, and with
 # settings whose values are bad, it opens no network socket at all. A settings

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Station window: typed data, "Generate " from the keyboard, the header bytes,
 # the QSO window, the editor and the exit chain; then "Cancel" on a new start.
 source "$(dirname "$0")/lib.bash"

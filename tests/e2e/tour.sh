@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tour window in the real program: F12 and the QSO window's button open
 # and close it, the QSO window keeps the keyboard all along, and keys typed
 # meanwhile still reach Call and make contacts. The callsign list is the one

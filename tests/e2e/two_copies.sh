@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two copies on one day: the second never writes into the log the first
 # holds, neither by "Generate " nor by --continue; once the first is gone
 # (SIGKILL) its log may be carried on again. The clock is frozen at 10:12

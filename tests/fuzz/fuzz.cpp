@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random-event driver of the whole model: an operator who presses anything in
 // any window, a clock that runs on, a disk that fails, and a program that is
 // killed and started again on the same folder. After every event the log

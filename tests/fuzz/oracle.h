@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the random-event driver checks after every event: nothing recorded is
 // ever lost, doubled or cut short.

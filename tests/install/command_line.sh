@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line is read before any window exists: --help and --version work
 # without a display, anything else is refused with status 2 (the rig and keyer
 # options take a value).

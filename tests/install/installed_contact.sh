@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program as a new account runs it: a home with no Documents
 # folder, the program started from there. "Generate " and one recorded contact
 # must leave the header and the line in ~/Documents/Ravnik/<CALL>_<date>/.

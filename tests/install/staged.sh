@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A staged install holds exactly the program, its desktop entry, icons,
-# metainfo and man page, each valid; a build without tests needs neither
-# GoogleTest nor Google Benchmark.
+# metainfo, man page, copyright and changelog; the desktop entry, icons,
+# metainfo and man page are valid (the package test checks the other two); a
+# build without tests needs neither GoogleTest nor Google Benchmark.
 # Usage: staged.sh BUILD_DIR
 set -euo pipefail
 BUILD=$(readlink -f "$1")
@@ -14,6 +16,8 @@ ID=org.example.ravnik
 DESTDIR=$TMP/stage cmake --install "$BUILD" --prefix /usr >/dev/null
 expected="usr/bin/ravnik
 usr/share/applications/$ID.desktop
+usr/share/doc/ravnik/changelog.gz
+usr/share/doc/ravnik/copyright
 usr/share/icons/hicolor/256x256/apps/$ID.png
 usr/share/icons/hicolor/48x48/apps/$ID.png
 usr/share/icons/hicolor/scalable/apps/$ID.svg

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ADIF export: golden bytes of the worked example, a table of reports,
 // and a reader that takes every field back by its length prefix.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Carrying on with today's log after a crash or a restart.
 #include <gtest/gtest.h>
 

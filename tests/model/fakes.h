@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fake services for a whole program: a settable clock, recording message
 // boxes, a temporary executable folder and a file system that can fail.

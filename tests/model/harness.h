@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole program against fake services; helpers type like an operator.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where "Generate " puts the log: beside a program of its own, else in the
 // documents folder, else in the data folder. The test script runs these again
 // as an unprivileged user, for whom a read-only folder really is one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tour window against a frozen clock: tours and time left, counts, rate,
 // the stations still to work in this tour and the partial check.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real rigctld and cwdaemon on free local ports, and a program with its
 // Qt view and the station link, for tests on Qt's offscreen platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Function keys of the QSO window send cwdaemon's datagrams: to a listener of
 // the test, and once to the real cwdaemon.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band list follows Hamlib's dummy rig behind the real rigctld; a dead
 // or hung daemon stops nothing.
 #include <vector>

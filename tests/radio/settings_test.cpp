@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file in the XDG config folder: read only when it is a regular
 // file, without blocking, and parsed by QSettings from a copy.
 #include "radio/settings.h"
