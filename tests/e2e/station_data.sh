@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The station data typed once are offered at the next start: "Generate "
 # keeps them in the settings file, beside what else it holds; a damaged
 # value falls back to its default alone.
