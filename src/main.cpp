@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   // Only the program's own exit chain ends it.
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(view::programIcon());
   view::QtDialogs dialogs;
   view::QtPlatform platform;
   tk::SystemClock clock;

@@ -47,6 +47,9 @@ class Form {
   // A tool window: never the active form, so a click into it leaves the
   // keyboard where it was.
   bool neverActive = false;
+  // Placed inside the screen's available area whenever shown; the classic
+  // windows keep the positions they were drawn at.
+  bool keepOnScreen = false;
 
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
   const std::vector<std::unique_ptr<Timer>>& timers() const { return timers_; }

@@ -55,6 +55,8 @@ TForm4::TForm4(Program& program)
   geometry = {109, 500, 733, 252};
   font = {11, true};
   neverActive = true;
+  // Below the QSO window it runs off a small or scaled screen.
+  keepOnScreen = true;
   for (int t = 0; t < tour::kTours; ++t)
     tourHeads[t] = &label(add<tk::Label>("Tour" + std::to_string(t + 1)), 96 + 56 * t, 44, "", 13);
   for (int b = 0; b < tour::kBands; ++b) {

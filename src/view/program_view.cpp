@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
 #include <QTimer>
 
 #include "resources/embedded.h"
@@ -25,19 +27,13 @@ QPixmap picture(const std::string& name) {
   return QPixmap::fromImage(image);
 }
 
-void setBackground(QWidget* w, QPalette::ColorRole role, const tk::Color& color) {
-  QPalette pal = w->palette();
-  pal.setColor(role, colorOf(color, pal));
-  w->setPalette(pal);
-}
-
 QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
   QWidget* w = nullptr;
   switch (c.kind()) {
     case tk::Kind::Label: {
       auto* label = new QLabel(parent);
       label->setAutoFillBackground(true);
-      setBackground(label, QPalette::Window, c.color);
+      setColors(label, QPalette::Window, QPalette::WindowText, c.color);
       w = label;
       break;
     }
@@ -62,7 +58,7 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
       break;
   }
   if ((c.kind() == tk::Kind::Edit || c.kind() == tk::Kind::Memo) && c.color.role == tk::Color::Rgb)
-    setBackground(w, QPalette::Base, c.color);
+    setColors(w, QPalette::Base, QPalette::Text, c.color);
   w->setObjectName(QString::fromStdString(c.name()));
   w->setFont(fontOf(c.font));
   int width = c.geometry.width, height = c.geometry.height;
@@ -80,16 +76,33 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
   return w;
 }
 
+QPixmap iconPixmap(std::span<const unsigned char> png) {
+  QPixmap pixmap;
+  pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
+  return pixmap;
+}
+
 }  // namespace
+
+QIcon programIcon() {
+  static const QIcon icon = [] {
+    QIcon i;
+    i.addPixmap(iconPixmap(res::ravnik_48_png()));
+    i.addPixmap(iconPixmap(res::ravnik_256_png()));
+    return i;
+  }();
+  return icon;
+}
 
 FormWindow::FormWindow(ProgramView& view, tk::Form& form)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), view_(view), form_(form) {
   setObjectName(QString::fromStdString(form.name()));
   setWindowTitle(toQt(form.caption()));
+  setWindowIcon(programIcon());
   setFont(fontOf(form.font));
   move(form.geometry.left, form.geometry.top);
   resize(form.geometry.width - kFrameWidth, form.geometry.height - kFrameHeight);
-  setBackground(this, QPalette::Window, form.color);
+  setColors(this, QPalette::Window, QPalette::WindowText, form.color);
   setAutoFillBackground(true);
   if (form.neverActive) {
     // A tool window: shown and clicked without taking the keyboard.
@@ -106,12 +119,31 @@ bool FormWindow::event(QEvent* e) {
       !QApplication::activeModalWidget() && form_.visible()) {
     view_.app().activateByUser(form_);
   }
+  // Before the window is mapped, so it never shows off the screen first.
+  if (e->type() == QEvent::Show && form_.keepOnScreen) keepOnScreen();
   bool handled = QWidget::event(e);
   if (e->type() == QEvent::Show && QGuiApplication::platformName() == QLatin1String("xcb")) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
       setTitleOnlyDecorations(x11->display(), winId());
   }
   return handled;
+}
+
+void FormWindow::keepOnScreen() {
+  // The frame is known once a window manager has framed the window; until
+  // then the form's own frame allowance stands in for it.
+  QRect frame = frameGeometry(), client = geometry();
+  QMargins margins(std::max(client.left() - frame.left(), kFrameWidth / 2),
+                   std::max(client.top() - frame.top(), kFrameHeight - kFrameWidth / 2),
+                   std::max(frame.right() - client.right(), kFrameWidth / 2),
+                   std::max(frame.bottom() - client.bottom(), kFrameWidth / 2));
+  frame = client.marginsAdded(margins);
+  QScreen* s = QGuiApplication::screenAt(frame.topLeft());
+  QRect area = (s ? s : screen())->availableGeometry();
+  // Right and bottom first: a window larger than the area keeps its top left.
+  int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  if (left != frame.left() || top != frame.top()) move(pos() + QPoint(left - frame.left(), top - frame.top()));
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {

@@ -5,6 +5,7 @@
 // model events. A widget's own edits reach the model once and are never
 // echoed back.
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QWidget>
 #include <functional>
@@ -19,6 +20,9 @@ class QTimer;
 namespace view {
 
 class FormWindow;
+
+// The program's icon, for the application and each window.
+QIcon programIcon();
 
 class ProgramView : public QObject {
  public:
@@ -75,6 +79,8 @@ class FormWindow : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // Moves the window, frame and all, into its screen's available area.
+  void keepOnScreen();
   ProgramView& view_;
   tk::Form& form_;
   QHash<const tk::Control*, QWidget*> widgets_;

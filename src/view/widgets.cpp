@@ -2,6 +2,7 @@
 #include "view/widgets.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QTextBlock>
 
@@ -76,6 +77,22 @@ void reportMouseFocus(ProgramView& view, tk::Control& c, QFocusEvent* e) {
   if (!view.syncing() && e->reason() == Qt::MouseFocusReason && !c.focused()) view.app().focusByUser(c, true);
 }
 
+// The focus came by Tab, Shift+Tab or a handler's move into a box the model
+// has focused: the box dropped its selection when it lost the focus, while
+// the model may still hold it and so records no change to push. A click
+// keeps its caret; a window coming back, or a closed menu, kept the box's own.
+bool enteredByKeyboard(const tk::Control& c, const QFocusEvent* e) {
+  switch (e->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+      return c.focused();
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 QString toQt(const tk::Text& t) {
@@ -90,25 +107,36 @@ tk::Text fromQt(const QString& s, bool lines) {
 }
 
 QFont fontOf(const tk::Font& f) {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  // Qt takes the first family it has; fontconfig alone might substitute a
+  // face of any kind for a missing one.
+  static const QStringList families{QStringLiteral("MS Sans Serif"),
+                                    QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
+  QFont font;
+  font.setFamilies(families);
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(f.pixels);
   font.setBold(f.bold);
   return font;
 }
 
-QColor colorOf(const tk::Color& c, const QPalette& palette) {
+void setColors(QWidget* w, QPalette::ColorRole background, QPalette::ColorRole text, const tk::Color& c) {
   switch (c.role) {
     case tk::Color::ButtonFace:
-      return palette.color(QPalette::Button);
+      return w->setBackgroundRole(QPalette::Button);
     case tk::Color::Window:
-      return palette.color(QPalette::Base);
+      return w->setBackgroundRole(QPalette::Base);
     case tk::Color::ButtonHighlight:
-      return palette.color(QPalette::Light);
+      return w->setBackgroundRole(QPalette::Light);
     case tk::Color::Rgb:
       break;
   }
-  return QColor::fromRgb(c.rgb);
+  QPalette pal = w->palette();
+  pal.setColor(background, QColor::fromRgb(c.rgb));
+  pal.setColor(text, Qt::black);
+  w->setPalette(pal);
+  // Not the roles a label would take from its window.
+  w->setBackgroundRole(background);
+  w->setForegroundRole(text);
 }
 
 std::string typedChars(const QKeyEvent* e) {
@@ -175,6 +203,7 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
 
 void EditBox::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
+  if (enteredByKeyboard(model_, e)) push(tk::kSelectionChanged);
   reportMouseFocus(view_, model_, e);
 }
 
@@ -275,6 +304,10 @@ void MemoBox::keyPressEvent(QKeyEvent* e) {
 
 void MemoBox::focusInEvent(QFocusEvent* e) {
   QPlainTextEdit::focusInEvent(e);
+  // Pushed only when it differs: setting the cursor scrolls to it.
+  if (enteredByKeyboard(model_, e) &&
+      memoSelection(textCursor()) != std::pair{model_.selStart(), model_.selLength()})
+    push(tk::kSelectionChanged);
   reportMouseFocus(view_, model_, e);
 }
 

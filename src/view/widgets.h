@@ -22,8 +22,13 @@ class ProgramView;
 QString toQt(const tk::Text& t);
 // `lines`: the widget's paragraph breaks become CR LF.
 tk::Text fromQt(const QString& s, bool lines = false);
+// The form's face when the system has it, else the platform's sans serif, at
+// the same pixel size.
 QFont fontOf(const tk::Font& f);
-QColor colorOf(const tk::Color& c, const QPalette& palette);
+// Paints `background` (with `text` its text role) in the control's colour. A
+// fixed colour fixes the classic black text with it, so a theme's own text
+// never lands on it; a system colour is a role and follows the theme.
+void setColors(QWidget* w, QPalette::ColorRole background, QPalette::ColorRole text, const tk::Color& c);
 // The characters a key event types, as the model sees them (empty: none).
 std::string typedChars(const QKeyEvent* e);
 

@@ -33,13 +33,14 @@ fail() {
   exit 1
 }
 
-# A virtual X server of the test's own when there is no display. Xvfb picks
+# A virtual X server of the test's own when there is no display (XVFB_SCREEN
+# sets its size and depth). Xvfb picks
 # a free display number itself: a number chosen beforehand (as xvfb-run -a
 # does) may be taken by another X server before this one starts. -noreset:
 # a server that resets when its last client goes refuses a program started
 # during the reset.
 if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${XVFB_SCREEN:-1024x768x24}" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   number=
   for _ in $(seq 300); do

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How the windows look on any desktop: selection on keyboard re-entry, text
+// readable on a dark theme, the added window on the screen, the icon.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <cmath>
+
+#include "../model/harness.h"
+#include "tour/tour_window.h"
+#include "view/program_view.h"
+
+using namespace testing_support;
+
+namespace {
+
+class ViewLookTest : public ProgramTest {
+ protected:
+  void SetUp() override { start(); }
+  void TearDown() override { view.reset(); }
+  void makeView() { view = std::make_unique<view::ProgramView>(p()); }
+  template <class W>
+  W* widget(tk::Control& c) {
+    return dynamic_cast<W*>(view->widget(&c));
+  }
+  std::unique_ptr<view::ProgramView> view;
+};
+
+// ---- Selection when the focus comes back by the keyboard
+
+struct Reentry {
+  const char* name;
+  bool qsoWindow;
+  Qt::Key away, back;
+  const char* typed;
+};
+
+void PrintTo(const Reentry& r, std::ostream* os) { *os << r.name; }
+
+class ViewReentryTest : public ViewLookTest, public ::testing::WithParamInterface<Reentry> {};
+
+TEST_P(ViewReentryTest, TheBoxSelectsItsWholeTextAndTypingReplacesIt) {
+  const Reentry& r = GetParam();
+  makeView();
+  tk::Edit& box = r.qsoWindow ? f2().Edit2 : f1().Edit1;  // the date box, the callsign box
+  if (r.qsoWindow) app().click(f1().Button1);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view->window(&box.form())));
+  app().focusByUser(box, false);
+  auto* edit = widget<QLineEdit>(box);
+  ASSERT_TRUE(edit->hasFocus());
+  const QString before = edit->text();
+  ASSERT_FALSE(before.isEmpty());
+  QTest::keyClick(edit, r.away, r.away == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+  ASSERT_NE(focused(), &box);
+  QWidget* elsewhere = QApplication::focusWidget();
+  ASSERT_NE(elsewhere, edit);
+  QTest::keyClick(elsewhere, r.back, r.back == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+  ASSERT_EQ(focused(), &box);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->selectedText(), before);
+  QTest::keyClicks(edit, r.typed);
+  EXPECT_EQ(box.text(), r.typed);
+  EXPECT_EQ(edit->text(), r.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ViewReentryTest,
+    ::testing::Values(Reentry{"CallsignTabShiftTab", false, Qt::Key_Tab, Qt::Key_Backtab, "q9zz"},
+                      Reentry{"CallsignShiftTabTab", false, Qt::Key_Backtab, Qt::Key_Tab, "q9zz"},
+                      Reentry{"DateTabShiftTab", true, Qt::Key_Tab, Qt::Key_Backtab, "2026-12-19"},
+                      Reentry{"DateShiftTabTab", true, Qt::Key_Backtab, Qt::Key_Tab, "2026-12-19"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewLookTest, AClickBackIntoABoxKeepsTheCaretWhereItLands) {
+  makeView();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view->window(&f1())));
+  auto* call = widget<QLineEdit>(f1().Edit1);
+  QTest::keyClick(call, Qt::Key_Tab);
+  ASSERT_NE(focused(), &f1().Edit1);
+  QTest::mouseClick(call, Qt::LeftButton, {}, QPoint(call->width() - 4, call->height() / 2));
+  EXPECT_EQ(focused(), &f1().Edit1);
+  EXPECT_EQ(call->selectedText(), "");
+  QTest::keyClicks(call, "/p");
+  EXPECT_EQ(f1().Edit1.text(), "q3aaa/p");
+}
+
+// ---- Colours
+
+// WCAG 2 contrast ratio of two colours.
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette darkPalette() {
+  QPalette p(Qt::white, QColor(53, 53, 53), QColor(80, 80, 80), QColor(25, 25, 25), QColor(40, 40, 40),
+             QColor(230, 230, 230), Qt::white, QColor(42, 42, 42), QColor(53, 53, 53));
+  p.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+  p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  return p;
+}
+
+struct Theme {
+  const char* name;
+  bool dark;
+  // The theme changes while the windows are up, as a desktop's may.
+  bool afterTheWindows;
+};
+
+void PrintTo(const Theme& t, std::ostream* os) { *os << t.name; }
+
+class ViewThemeTest : public ViewLookTest, public ::testing::WithParamInterface<Theme> {
+ protected:
+  void SetUp() override {
+    ViewLookTest::SetUp();
+    style_ = QApplication::style()->name();
+    palette_ = QApplication::palette();
+    if (!GetParam().afterTheWindows) apply();
+    makeView();
+    if (GetParam().afterTheWindows) apply();
+    app().click(f1().Button1);  // the QSO window
+    app().functionKey(f2(), 12);  // the tour window
+    app().click(f2().Button2);  // the editor
+    view->window(&f1())->show();
+  }
+  void TearDown() override {
+    ViewLookTest::TearDown();
+    QApplication::setStyle(style_);
+    QApplication::setPalette(palette_);
+    QApplication::processEvents();
+  }
+  void apply() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    theme = GetParam().dark ? darkPalette() : QApplication::style()->standardPalette();
+    QApplication::setPalette(theme);
+    // Widgets take a new application palette from a posted event.
+    QApplication::processEvents();
+  }
+  QPalette theme;
+
+ private:
+  QString style_;
+  QPalette palette_;
+};
+
+// The roles a control paints its background and its text with.
+std::pair<QPalette::ColorRole, QPalette::ColorRole> rolesOf(const tk::Control& c, const QWidget* w) {
+  switch (c.kind()) {
+    case tk::Kind::Edit:
+    case tk::Kind::Memo:
+    case tk::Kind::ListBox:
+      return {QPalette::Base, QPalette::Text};
+    case tk::Kind::Button:
+      return {QPalette::Button, QPalette::ButtonText};
+    default:
+      return {w->backgroundRole(), w->foregroundRole()};
+  }
+}
+
+TEST_P(ViewThemeTest, EveryTextIsReadableAndOnlyFixedColoursStayFixed) {
+  int fixed = 0;
+  for (tk::Form* form : app().forms()) {
+    view::FormWindow* window = view->window(form);
+    ASSERT_TRUE(window->isVisible()) << form->name();
+    EXPECT_GE(contrast(window->palette().color(window->backgroundRole()), window->palette().color(window->foregroundRole())),
+              4.5)
+        << form->name();
+    for (auto& c : form->controls()) {
+      if (c->kind() == tk::Kind::Image) continue;
+      QWidget* w = view->widget(c.get());
+      auto [back, text] = rolesOf(*c, w);
+      QColor background = w->palette().color(back), foreground = w->palette().color(text);
+      std::string where = form->name() + "." + c->name();
+      EXPECT_GE(contrast(background, foreground), 4.5)
+          << where << ": " << foreground.name().toStdString() << " on " << background.name().toStdString();
+      bool fixedColour = c->color.role == tk::Color::Rgb && c->kind() != tk::Kind::ListBox && c->kind() != tk::Kind::Button;
+      if (fixedColour) {
+        ++fixed;
+        EXPECT_EQ(background, QColor::fromRgb(c->color.rgb)) << where;
+        EXPECT_EQ(foreground, QColor(Qt::black)) << where;
+      } else {
+        // Anything else follows the theme.
+        EXPECT_EQ(background, theme.color(back)) << where;
+        EXPECT_EQ(foreground, theme.color(text)) << where;
+      }
+    }
+  }
+  // The column labels and the UT and line boxes at least.
+  EXPECT_GE(fixed, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ViewThemeTest,
+                         ::testing::Values(Theme{"FusionDark", true, false}, Theme{"FusionDarkLater", true, true},
+                                           Theme{"FusionLight", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewLookTest, FontsAreTheSystemsSansSerifAtTheFormsPixelSizes) {
+  makeView();
+  const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  const bool classic = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"));
+  for (tk::Form* form : app().forms())
+    for (auto& c : form->controls()) {
+      QFontInfo info(view->widget(c.get())->font());
+      EXPECT_EQ(info.pixelSize(), c->font.pixels) << c->name();
+      EXPECT_EQ(info.bold(), c->font.bold) << c->name();
+      QFont system(sans);
+      system.setPixelSize(c->font.pixels);
+      EXPECT_EQ(info.family(), classic ? QStringLiteral("MS Sans Serif") : QFontInfo(system).family()) << c->name();
+    }
+}
+
+// ---- Windows on the screen
+
+TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
+  makeView();
+  for (tk::Form* form : app().forms()) {
+    QIcon icon = view->window(form)->windowIcon();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48))) << form->name();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256))) << form->name();
+  }
+}
+
+// Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5 (see CMakeLists.txt).
+TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndTheOthersWhereTheyWereDrawn) {
+  makeView();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+  app().click(f1().Button1);
+  view::FormWindow* tours = view->window(&p().Form4);
+  for (int round = 0; round < 2; ++round) {  // shown again after the first frame
+    app().functionKey(f2(), 12);
+    ASSERT_TRUE(tours->isVisible());
+    QRect frame = tours->frameGeometry();
+    EXPECT_TRUE(screen->availableGeometry().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
+        << screen->availableGeometry().width() << "x" << screen->availableGeometry().height();
+    app().functionKey(f2(), 12);
+  }
+  app().click(f2().Button2);
+  for (tk::Form* form : {static_cast<tk::Form*>(&f2()), static_cast<tk::Form*>(&f3())})
+    EXPECT_EQ(view->window(form)->pos(), QPoint(form->geometry.left, form->geometry.top)) << form->name();
+}
+
+}  // namespace
