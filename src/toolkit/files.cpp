@@ -101,13 +101,14 @@ void File::close() {
 
 std::string File::readAll() { return readFrom(0); }
 
-std::string File::readFrom(long long offset) {
+std::string File::readFrom(long long offset, std::size_t most) {
   fs_->check(FileSystem::Op::ReadData, path_);
   std::string out;
-  out.reserve(static_cast<size_t>(std::max(0LL, size() - offset)));
+  out.reserve(std::min(static_cast<size_t>(std::max(0LL, size() - offset)), most));
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(offset + static_cast<long long>(out.size())));
+  while (out.size() < most) {
+    ssize_t n = ::pread(fd_, buf, std::min(sizeof buf, most - out.size()),
+                        static_cast<off_t>(offset + static_cast<long long>(out.size())));
     if (n < 0) {
       if (errno == EINTR) continue;
       fs_->fail(errno, path_);
@@ -183,8 +184,8 @@ std::string FileSystem::readRegular(const Path& path, std::size_t limit) {
     return IoError(EFBIG, "larger than " + std::to_string(limit >> 20) + " MB");
   };
   if (static_cast<unsigned long long>(st.st_size) > limit) throw tooLarge();
-  std::string bytes = file.readAll();
-  // It may have grown since it was looked at.
+  // It may have grown since it was looked at: one byte past the bound tells.
+  std::string bytes = file.readFrom(0, limit + 1);
   if (bytes.size() > limit) throw tooLarge();
   file.close();
   return bytes;

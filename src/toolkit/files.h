@@ -45,8 +45,8 @@ class File {
   void sync();
   void close();
   std::string readAll();
-  // Every byte from `offset` on.
-  std::string readFrom(long long offset);
+  // Every byte from `offset` on, but no more than `most`.
+  std::string readFrom(long long offset, std::size_t most = std::string::npos);
   long long size();
   // Where a reader that has read `content`, every byte of this file, stands:
   // a later readSince finds only what is appended after it.

@@ -591,6 +591,8 @@ TEST(FilesTest, AFileTheUserNamesIsReadOnlyWhenRegularAndWithinItsBound) {
            {dir + "/none.txt", 64 << 20, "File not found"},
        })
     EXPECT_EQ(result(c.path, c.limit), c.expected) << c.path;
+  // A file that grows while it is read is read one byte past the bound, no further.
+  EXPECT_EQ(fs.read(tk::Path::native(dir + "/calls.txt")).readFrom(3, 4), "CD\nQ");
   std::filesystem::remove_all(dir);
 }
 
