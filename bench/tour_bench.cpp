@@ -52,7 +52,7 @@ BENCHMARK_CAPTURE(BM_PartialCheck, rare, std::string("AQZ"))->Unit(benchmark::kM
 // running the partial check.
 void BM_CallKey_TourOpen(benchmark::State& state) {
   Contest contest(kLogged);
-  TForm4& tours = contest.program().Form4;
+  TourWindow& tours = contest.program().tourWindow;
   tours.callListPath = contest.journalPath() + ".calls";
   testing_support::writeFile(tours.callListPath.text(), listFile(kListed));
   contest.app().functionKey(contest.form(), 12);
@@ -76,7 +76,7 @@ void BM_UpdateAfterContact(benchmark::State& state) {
     qso.Edit12.appendText(journal::record(bench::freshCall(n), "14", "Tur2", "0640", std::to_string(n + 1)));
     ++n;
   }
-  state.counters["not_yet"] = static_cast<double>(contest.program().Form4.ListBox1.items().size());
+  state.counters["not_yet"] = static_cast<double>(contest.program().tourWindow.notYetList.items().size());
 }
 BENCHMARK(BM_UpdateAfterContact)->Unit(benchmark::kMicrosecond);
 

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   Program program(tk::Services{dialogs, clock, files, platform});
   // ~/.config/Ravnik/ravnik.conf, read once; it may name another callsign list.
   radio::Settings settings = radio::loadSettings(stationOptions, files);
-  if (!settings.callsigns.empty()) program.Form4.callListPath = tk::Path::native(settings.callsigns);
+  if (!settings.callsigns.empty()) program.tourWindow.callListPath = tk::Path::native(settings.callsigns);
   // The station data of the last "Generate ", offered again.
   program.Form1.showKept(settings.station);
   program.Form1.keepStation = [&files](const TForm1::StationData& station) {

@@ -11,12 +11,12 @@ Program::Program(tk::Services services)
       form1_(std::make_unique<TForm1>(*this)),
       form2_(std::make_unique<TForm2>(*this)),
       form3_(std::make_unique<TForm3>(*this)),
-      form4_(std::make_unique<TForm4>(*this)),
+      tourWindow_(std::make_unique<TourWindow>(*this)),
       Form1(*form1_),
       Form2(*form2_),
       Form3(*form3_),
-      Form4(*form4_) {
-  Form4.attach();
+      tourWindow(*tourWindow_) {
+  tourWindow.attach();
   Form1.show();
 }
 

@@ -9,7 +9,7 @@
 class TForm1;
 class TForm2;
 class TForm3;
-class TForm4;
+class TourWindow;
 
 class Program {
  public:
@@ -25,13 +25,13 @@ class Program {
   std::unique_ptr<TForm2> form2_;
   std::unique_ptr<TForm3> form3_;
   // The tour window, created after the three so their order stays.
-  std::unique_ptr<TForm4> form4_;
+  std::unique_ptr<TourWindow> tourWindow_;
 
  public:
   TForm1& Form1;
   TForm2& Form2;
   TForm3& Form3;
-  TForm4& Form4;
+  TourWindow& tourWindow;
   // Serial number of the contact being entered.
   int QsoCounter = 1;
 };

@@ -73,9 +73,9 @@ TForm2::TForm2(Program& program)
       Button4(place(add<tk::Button>("Button4"), 536, 8, 113, 33, 11, 15)),
       // In the free corner below the picture; no tab stop, so Tab and the
       // keyboard never meet it.
-      Button5(place(add<tk::Button>("Button5"), 632, 192, 81, 25, 11)),
-      Label14(place(add<tk::Label>("Label14"), 16, 334, 416, 16, 11)),
-      Label15(place(add<tk::Label>("Label15"), 440, 334, 280, 16, 11)),
+      toursButton(place(add<tk::Button>("toursButton"), 632, 192, 81, 25, 11)),
+      rigStatus(place(add<tk::Label>("rigStatus"), 16, 334, 416, 16, 11)),
+      keyerStatus(place(add<tk::Label>("keyerStatus"), 440, 334, 280, 16, 11)),
       program_(program) {
   setCaption("QSO");
   geometry = {109, 71, 733, 424};
@@ -99,9 +99,9 @@ TForm2::TForm2(Program& program)
   Button2.setCaption(tk::fromUtf8("Просмотр и редактирование отчёта."));
   Button4.setCaption("Close");
   Button4.setVisible(false);
-  Button5.setCaption("Tours F12");
-  Label14.setVisible(false);
-  Label15.setVisible(false);
+  toursButton.setCaption("Tours F12");
+  rigStatus.setVisible(false);
+  keyerStatus.setVisible(false);
   // The system knows its zone: UT is right without typing. A zone of half
   // or three quarters of an hour keeps its whole hours (towards Greenwich).
   Edit1.setText(std::to_string(app().clock().utcOffset() / 3600));

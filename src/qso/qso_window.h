@@ -51,11 +51,11 @@ class TForm2 : public tk::Form {
   tk::Image& Image1;
   tk::Button& Button2;
   tk::Button& Button4;
-  tk::Button& Button5;  // shows or hides the tour window, like F12
+  tk::Button& toursButton;  // shows or hides the tour window, like F12
   // Station link status below the line box, shown only when a rig or keyer
   // is configured.
-  tk::Label& Label14;  // rig frequency or "no rig link"
-  tk::Label& Label15;  // keyer speed
+  tk::Label& rigStatus;  // rig frequency or "no rig link"
+  tk::Label& keyerStatus;  // keyer speed
 
   // Clock and tours (clock.cpp).
   void Timer1Timer();

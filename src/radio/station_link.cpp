@@ -18,23 +18,23 @@ StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Ti
   if (settings_.rig) {
     rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming);
     rig_->onReport = [this](std::optional<long long> hz) { rigReport(hz); };
-    qso.Label14.setCaption(rigStatus(std::nullopt));
-    qso.Label14.setVisible(true);
+    qso.rigStatus.setCaption(rigStatus(std::nullopt));
+    qso.rigStatus.setVisible(true);
   }
   if (settings_.keyer) {
     keyer_ = std::make_unique<Keyer>(QString::fromStdString(settings_.keyer->host), settings_.keyer->port);
     keyer_->onReached = [this](bool reached) {
       if (!reached) speedSent_ = false;  // a daemon started later has its own speed
       reached_ = reached;
-      showStatus(program_.Form2.Label15, keyerStatus(wpm_, reached_));
+      showStatus(program_.Form2.keyerStatus, keyerStatus(wpm_, reached_));
     };
-    qso.Label15.setCaption(keyerStatus(wpm_, reached_));
-    qso.Label15.setVisible(true);
+    qso.keyerStatus.setCaption(keyerStatus(wpm_, reached_));
+    qso.keyerStatus.setVisible(true);
     view_.onCommandKey = [this](tk::Form& form, const QKeyEvent& e) { return commandKey(form, e); };
   }
   // Rig and keyer are off for want of their settings: the operator sees why.
   if (!settings_.fileProblem.empty()) {
-    for (auto [label, on] : {std::pair{&qso.Label14, bool(rig_)}, std::pair{&qso.Label15, bool(keyer_)}}) {
+    for (auto [label, on] : {std::pair{&qso.rigStatus, bool(rig_)}, std::pair{&qso.keyerStatus, bool(keyer_)}}) {
       if (on) continue;
       label->setCaption("Settings not read: " + settings_.fileProblem);
       label->setVisible(true);
@@ -55,7 +55,7 @@ void StationLink::showStatus(tk::Label& label, const std::string& text) {
 
 void StationLink::rigReport(std::optional<long long> hz) {
   TForm2& qso = program_.Form2;
-  showStatus(qso.Label14, rigStatus(hz));
+  showStatus(qso.rigStatus, rigStatus(hz));
   if (!hz) return;
   // Off the bands the list keeps its band: a contact under way needs one.
   const auto& items = qso.ListBox1.items();
@@ -102,7 +102,7 @@ void StationLink::changeSpeed(int delta) {
   wpm_ = std::clamp(wpm_ + delta, kMinWpm, kMaxWpm);
   keyer_->send(speedRequest(wpm_));
   speedSent_ = true;
-  showStatus(program_.Form2.Label15, keyerStatus(wpm_, reached_));
+  showStatus(program_.Form2.keyerStatus, keyerStatus(wpm_, reached_));
 }
 
 }  // namespace radio

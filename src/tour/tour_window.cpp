@@ -40,16 +40,16 @@ void showItems(tk::ListBox& list, std::vector<tk::Text> items) {
 
 }  // namespace
 
-TForm4::TForm4(Program& program)
-    : tk::Form(program.app, "Form4"),
-      Label1(label(add<tk::Label>("Label1"), 16, 8, "", 16, 300)),
-      Label2(label(add<tk::Label>("Label2"), 16, 120, "", 11, 310)),
-      Label3(label(add<tk::Label>("Label3"), 16, 184, "", 11, 310)),
-      Label4(label(add<tk::Label>("Label4"), 336, 8, "", 11, 177)),
-      ListBox1(place(add<tk::ListBox>("ListBox1"), 336, 28, 177, 177)),
-      Label5(label(add<tk::Label>("Label5"), 528, 8, "Partial check:")),
-      ListBox2(place(add<tk::ListBox>("ListBox2"), 528, 28, 177, 177)),
-      Timer1(addTimer("Timer1")),
+TourWindow::TourWindow(Program& program)
+    : tk::Form(program.app, "TourWindow"),
+      timeLeft(label(add<tk::Label>("timeLeft"), 16, 8, "", 16, 300)),
+      rateText(label(add<tk::Label>("rateText"), 16, 120, "", 11, 310)),
+      callListText(label(add<tk::Label>("callListText"), 16, 184, "", 11, 310)),
+      notYetHeading(label(add<tk::Label>("notYetHeading"), 336, 8, "", 11, 177)),
+      notYetList(place(add<tk::ListBox>("notYetList"), 336, 28, 177, 177)),
+      partialHeading(label(add<tk::Label>("partialHeading"), 528, 8, "Partial check:")),
+      partialList(place(add<tk::ListBox>("partialList"), 528, 28, 177, 177)),
+      tick(addTimer("tick")),
       program_(program) {
   setCaption("Tours");
   geometry = {109, 500, 733, 252};
@@ -66,20 +66,20 @@ TForm4::TForm4(Program& program)
                             68 + 20 * b, "0", 13, 48);
   }
   for (int t = 0; t < tour::kTours; ++t) tourHeads[t]->setCaption("Tur" + std::to_string(t + 1));
-  Timer1.interval = 1000;
-  Timer1.enabled = false;
-  Timer1.onTimer = [this] { refresh(); };
+  tick.interval = 1000;
+  tick.enabled = false;
+  tick.onTimer = [this] { refresh(); };
   callListPath = kMasterCallsigns;
 }
 
-void TForm4::attach() {
+void TourWindow::attach() {
   TForm2& qso = program_.Form2;
   qso.onFunctionKey = [this](int n) {
     if (n != 12) return false;
     toggle();
     return true;
   };
-  qso.Button5.onClick = [this] { toggle(); };
+  qso.toursButton.onClick = [this] { toggle(); };
   qso.Call.onChange = [this] { partialCheck(); };
   // The QSO window reads the journal into Edit12 as contacts are recorded.
   qso.Edit12.onChange = [this] {
@@ -87,34 +87,34 @@ void TForm4::attach() {
   };
 }
 
-void TForm4::toggle() {
+void TourWindow::toggle() {
   if (visible()) {
     hide();
-    Timer1.enabled = false;
+    tick.enabled = false;
     return;
   }
   loadCallList();
   showInactive();
-  Timer1.enabled = true;
+  tick.enabled = true;
   refresh();
   partialCheck();
 }
 
-void TForm4::loadCallList() {
+void TourWindow::loadCallList() {
   if (callListRead_) return;
   callListRead_ = true;
   try {
     callList_ = tour::callList(app().files().readRegular(callListPath, kCallListLimit));
     size_t n = std::count(callList_.begin(), callList_.end(), '\n');
     tk::Text name = callListPath.text();
-    Label3.setCaption("Callsign list: " + std::to_string(n) + " calls, " + name.substr(name.rfind('/') + 1));
+    callListText.setCaption("Callsign list: " + std::to_string(n) + " calls, " + name.substr(name.rfind('/') + 1));
   } catch (const tk::IoError& e) {
     // The list is a help, not a need: the check goes on with the log alone.
-    Label3.setCaption("No callsign list: " + std::string(e.what()));
+    callListText.setCaption("No callsign list: " + std::string(e.what()));
   }
 }
 
-void TForm4::refresh() {
+void TourWindow::refresh() {
   TForm2& qso = program_.Form2;
   int ut = 0;
   bool hasUt = tk::tryToInt(qso.Edit3.text(), ut);
@@ -124,29 +124,29 @@ void TForm4::refresh() {
     int left = tour::secondsLeft(ut, app().clock().now().second);
     char text[64];
     std::snprintf(text, sizeof text, "Tour %d: %d:%02d left", current + 1, left / 60, left % 60);
-    Label1.setCaption(text);
+    timeLeft.setCaption(text);
   } else {
-    Label1.setCaption("No tour now");
+    timeLeft.setCaption("No tour now");
   }
   log_.follow(qso.Edit12.text());
   for (int b = 0; b < tour::kBands; ++b)
     for (int t = 0; t < tour::kTours; ++t) counts[b][t]->setCaption(std::to_string(log_.count(b, t)));
-  Label2.setCaption("Rate: " + std::to_string(log_.rateOfLast(kRateContacts, now)) + "/h last " +
+  rateText.setCaption("Rate: " + std::to_string(log_.rateOfLast(kRateContacts, now)) + "/h last " +
                     std::to_string(kRateContacts) + " QSO, " + std::to_string(log_.rateWithin(kRateMinutes, now)) +
                     "/h last " + std::to_string(kRateMinutes) + " min");
   int band = qso.ListBox1.itemIndex() < 0 ? -1 : tour::bandOf(qso.ListBox1.selectedItem());
   if (band < 0 || current < 0)
-    Label4.setCaption("Not yet this tour:");
+    notYetHeading.setCaption("Not yet this tour:");
   else
-    Label4.setCaption("Not yet in Tur" + std::to_string(current + 1) + " on " + qso.ListBox1.selectedItem() + ":");
-  showItems(ListBox1, log_.notYet(band, current));
+    notYetHeading.setCaption("Not yet in Tur" + std::to_string(current + 1) + " on " + qso.ListBox1.selectedItem() + ":");
+  showItems(notYetList, log_.notYet(band, current));
 }
 
-void TForm4::partialCheck() {
+void TourWindow::partialCheck() {
   if (!visible()) return;
   log_.follow(program_.Form2.Edit12.text());
   tk::Text typed = tk::upperAscii(tk::trim(program_.Form2.Call.text()));
   // One character matches too much to help.
-  showItems(ListBox2, typed.size() < 2 ? std::vector<tk::Text>{}
+  showItems(partialList, typed.size() < 2 ? std::vector<tk::Text>{}
                                   : tour::partialMatches(typed, log_.calls(), callList_, kMatches));
 }

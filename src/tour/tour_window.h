@@ -10,22 +10,22 @@
 
 class Program;
 
-class TForm4 : public tk::Form {
+class TourWindow : public tk::Form {
  public:
-  explicit TForm4(Program& program);
+  explicit TourWindow(Program& program);
 
-  tk::Label& Label1;  // tour and time left
-  tk::Label& Label2;  // rate
-  tk::Label& Label3;  // callsign list
-  tk::Label& Label4;  // heading of the not-yet list
-  tk::ListBox& ListBox1;  // worked in an earlier tour, not yet in this one
-  tk::Label& Label5;  // heading of the partial check
-  tk::ListBox& ListBox2;  // partial matches of Call
+  tk::Label& timeLeft;  // tour and time left
+  tk::Label& rateText;  // rate
+  tk::Label& callListText;  // callsign list
+  tk::Label& notYetHeading;  // heading of the not-yet list
+  tk::ListBox& notYetList;  // worked in an earlier tour, not yet in this one
+  tk::Label& partialHeading;  // heading of the partial check
+  tk::ListBox& partialList;  // partial matches of Call
   // Contacts per band and tour, headings included.
   std::array<tk::Label*, tour::kTours> tourHeads;
   std::array<tk::Label*, tour::kBands> bandHeads;
   std::array<std::array<tk::Label*, tour::kTours>, tour::kBands> counts;
-  tk::Timer& Timer1;
+  tk::Timer& tick;
 
   // The callsign list file; read once, at the first showing.
   tk::Path callListPath;

@@ -204,7 +204,7 @@ class Driver {
     // A short callsign list: the system's is large and tells nothing about the log.
     static const char* lists[] = {"/calls.txt", "/calls.txt", "/calls.fifo", "/dev/zero", ""};
     std::string list = lists[pick(static_cast<int>(std::size(lists)))];
-    program_->Form4.callListPath = tk::Path::native(list.starts_with("/dev") ? list : dir_ + list);
+    program_->tourWindow.callListPath = tk::Path::native(list.starts_with("/dev") ? list : dir_ + list);
     ++runs_;
     // A restart script carries on by name.
     if (previous_.following() && chance(0.2)) {

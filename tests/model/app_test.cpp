@@ -17,9 +17,9 @@ TEST_F(ShellTest, WindowsAreCreatedInOrderWithTheirCaptions) {
   EXPECT_EQ(app().forms()[0], &f1());
   EXPECT_EQ(app().forms()[1], &f2());
   EXPECT_EQ(app().forms()[2], &f3());
-  EXPECT_EQ(app().forms()[3], &p().Form4);
+  EXPECT_EQ(app().forms()[3], &p().tourWindow);
   EXPECT_EQ(app().mainForm(), &f1());
-  EXPECT_FALSE(p().Form4.visible());
+  EXPECT_FALSE(p().tourWindow.visible());
   EXPECT_EQ(f1().caption(), "Cabrillo");
   EXPECT_EQ(f2().caption(), "QSO");
   EXPECT_EQ(f3().caption(), cp("Завершение работы в тесте, проверка и завершение отчёта."));

@@ -47,11 +47,11 @@ class FifoWriter {
 
 class TourTest : public ProgramTest {
  protected:
-  TForm4& f4() { return p().Form4; }
+  TourWindow& tours() { return p().tourWindow; }
   void start() {
     generate();
     writeFile(dir + "/calls.txt", "# callsign list\nQ1ABC\nQ1XYZ ; a note\n  r1bcd \n\nQ1BCD\nK1AB\n");
-    f4().callListPath = dir + "/calls.txt";
+    tours().callListPath = dir + "/calls.txt";
   }
   // Local time with the offset 4; both clocks tick.
   void at(int hour, int minute, int second = 0) {
@@ -59,7 +59,7 @@ class TourTest : public ProgramTest {
     clock.time.minute = minute;
     clock.time.second = second;
     app().tick(f2().Timer1);
-    app().tick(f4().Timer1);
+    app().tick(tours().tick);
   }
   void band(int index) { app().selectItem(f2().ListBox1, index); }
   void contact(const std::string& call) {
@@ -70,7 +70,7 @@ class TourTest : public ProgramTest {
   }
   std::vector<std::string> counts() {
     std::vector<std::string> r;
-    for (auto& row : f4().counts)
+    for (auto& row : tours().counts)
       for (tk::Label* l : row) r.push_back(l->caption());
     return r;
   }
@@ -81,7 +81,7 @@ TEST_F(TourTest, F12AndTheButtonShowAndHideItWhileCallKeepsTheKeyboard) {
   type("q1");
   app().takeChanges();
   EXPECT_TRUE(app().functionKey(f2(), 12));
-  EXPECT_TRUE(f4().visible());
+  EXPECT_TRUE(tours().visible());
   EXPECT_EQ(app().activeForm(), &f2());
   EXPECT_EQ(focused(), &f2().Call);
   EXPECT_FALSE(app().takeChanges().focus);
@@ -89,15 +89,15 @@ TEST_F(TourTest, F12AndTheButtonShowAndHideItWhileCallKeepsTheKeyboard) {
   EXPECT_EQ(f2().Call.text(), "q1bc");
   EXPECT_FALSE(app().functionKey(f2(), 11));
   EXPECT_FALSE(app().functionKey(f3(), 12));
-  app().click(f2().Button5);
-  EXPECT_FALSE(f4().visible());
+  app().click(f2().toursButton);
+  EXPECT_FALSE(tours().visible());
   EXPECT_EQ(focused(), &f2().Call);
-  app().click(f2().Button5);
-  EXPECT_TRUE(f4().visible());
+  app().click(f2().toursButton);
+  EXPECT_TRUE(tours().visible());
   EXPECT_TRUE(app().functionKey(f2(), 12));
-  EXPECT_FALSE(f4().visible());
+  EXPECT_FALSE(tours().visible());
   // The button is no tab stop: Tab goes round the window as before.
-  for (tk::Control* c : f2().tabOrder()) EXPECT_NE(c, &f2().Button5);
+  for (tk::Control* c : f2().tabOrder()) EXPECT_NE(c, &f2().toursButton);
 }
 
 TEST_F(TourTest, AFrozenClockWalksThroughTheTours) {
@@ -132,9 +132,9 @@ TEST_F(TourTest, AFrozenClockWalksThroughTheTours) {
     band(s.band);
     for (const std::string& call : s.record) contact(call);
     at(s.hour, s.minute, s.second);
-    EXPECT_EQ(f4().Label1.caption(), s.tour);
+    EXPECT_EQ(tours().timeLeft.caption(), s.tour);
     EXPECT_EQ(counts(), s.counts);
-    EXPECT_EQ(f4().ListBox1.items(), s.notYet);
+    EXPECT_EQ(tours().notYetList.items(), s.notYet);
   }
 }
 
@@ -144,13 +144,13 @@ TEST_F(TourTest, ContactsAreCountedAsSoonAsTheyAreRecorded) {
   band(1);
   contact("Q1AA");
   // No tick between: the journal read on the way back into Call is enough.
-  EXPECT_EQ(f4().counts[1][0]->caption(), "1");
+  EXPECT_EQ(tours().counts[1][0]->caption(), "1");
   // A contact composed twice for one serial number counts once.
   type("q1bb\r599\r5\rxyz\r599\r");
   app().focusByUser(f2().Edit11, true);
   press(Enter);
-  EXPECT_EQ(f4().counts[1][0]->caption(), "2");
-  EXPECT_EQ(f4().log().contacts(), 2u);
+  EXPECT_EQ(tours().counts[1][0]->caption(), "2");
+  EXPECT_EQ(tours().log().contacts(), 2u);
 }
 
 TEST_F(TourTest, RateOverTheLastTenContactsAndTheLastHalfHour) {
@@ -172,7 +172,7 @@ TEST_F(TourTest, RateOverTheLastTenContactsAndTheLastHalfHour) {
   };
   for (const Case& c : cases) {
     at(c.hour, c.minute);
-    EXPECT_EQ(f4().Label2.caption(), c.rate) << c.hour << ":" << c.minute;
+    EXPECT_EQ(tours().rateText.caption(), c.rate) << c.hour << ":" << c.minute;
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(TourTest, PartialCheckShowsThisLogFirstAndReadsNoFilePerKey) {
   contact("Q1BCD");
   contact("Q2BCX");
   app().functionKey(f2(), 12);
-  EXPECT_EQ(f4().Label3.caption(), "Callsign list: 5 calls, calls.txt");
+  EXPECT_EQ(tours().callListText.caption(), "Callsign list: 5 calls, calls.txt");
   files.seen.clear();
   struct Case {
     std::string typed;
@@ -196,10 +196,10 @@ TEST_F(TourTest, PartialCheckShowsThisLogFirstAndReadsNoFilePerKey) {
   for (const Case& c : cases) {
     f2().Call.setText("");
     type(c.typed);
-    EXPECT_EQ(f4().ListBox2.items(), c.matches) << c.typed;
+    EXPECT_EQ(tours().partialList.items(), c.matches) << c.typed;
   }
   press(Backspace);
-  EXPECT_EQ(f4().ListBox2.items(), (std::vector<std::string>{"Q1BCD", "R1BCD"}));
+  EXPECT_EQ(tours().partialList.items(), (std::vector<std::string>{"Q1BCD", "R1BCD"}));
   EXPECT_TRUE(files.seen.empty());
   EXPECT_EQ(focused(), &f2().Call);
   // Hidden and shown again: the list is not read a second time.
@@ -210,13 +210,13 @@ TEST_F(TourTest, PartialCheckShowsThisLogFirstAndReadsNoFilePerKey) {
 
 TEST_F(TourTest, WithoutACallsignListTheLogAloneIsChecked) {
   start();
-  f4().callListPath = dir + "/none.txt";
+  tours().callListPath = dir + "/none.txt";
   band(1);
   contact("Q1BCD");
   app().functionKey(f2(), 12);
-  EXPECT_EQ(f4().Label3.caption(), "No callsign list: File not found");
+  EXPECT_EQ(tours().callListText.caption(), "No callsign list: File not found");
   type("1b");
-  EXPECT_EQ(f4().ListBox2.items(), std::vector<std::string>{"Q1BCD"});
+  EXPECT_EQ(tours().partialList.items(), std::vector<std::string>{"Q1BCD"});
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -244,14 +244,14 @@ TEST_F(TourTest, ACallsignListThatIsNoRegularFileOrTooLargeNeverHoldsUpF12) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     regenerate();
-    f4().callListPath = tk::Path::native(c.path);
+    tours().callListPath = tk::Path::native(c.path);
     band(1);
     contact("Q1BCD");
     EXPECT_TRUE(app().functionKey(f2(), 12));
-    EXPECT_TRUE(f4().visible());
-    EXPECT_EQ(f4().Label3.caption(), c.status);
+    EXPECT_TRUE(tours().visible());
+    EXPECT_EQ(tours().callListText.caption(), c.status);
     type("1b");
-    EXPECT_EQ(f4().ListBox2.items(), c.matches);
+    EXPECT_EQ(tours().partialList.items(), c.matches);
     EXPECT_EQ(focused(), &f2().Call);
     EXPECT_TRUE(dialogs.shown.empty());
   }

@@ -107,7 +107,7 @@ TEST_F(KeyerTest, SpeedAndStopKeysLeaveEveryBoxAndTheFocusAlone) {
   for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_F3, Qt::Key_F1}) key(k);
   EXPECT_EQ(receivedThroughEsc(),
             (std::vector<std::string>{"\x1b" "226", "\x1b" "228", "\x1b" "226", "TU", "CQ KORVANE Q3AAA Q3AAA TEST", kStop}));
-  EXPECT_EQ(label(f2().Label15), "CW 26 WPM");
+  EXPECT_EQ(label(f2().keyerStatus), "CW 26 WPM");
   EXPECT_EQ(f2().Call.text(), "q1bc");
   EXPECT_EQ(call->text(), "q1bc");
   EXPECT_EQ(call->cursorPosition(), 4);
@@ -115,7 +115,7 @@ TEST_F(KeyerTest, SpeedAndStopKeysLeaveEveryBoxAndTheFocusAlone) {
   EXPECT_TRUE(dialogs.shown.empty());
   // Keys the keyer does not use go on to the window's own.
   key(Qt::Key_F12);
-  EXPECT_TRUE(p().Form4.visible());
+  EXPECT_TRUE(p().tourWindow.visible());
 
   // Page keys in the band list change the speed, not the band.
   app().selectItem(f2().ListBox1, 0);
@@ -135,7 +135,7 @@ TEST_F(KeyerTest, TheSpeedStaysWithinWhatCwdaemonTakes) {
   for (int i = 0; i < 2; ++i) key(Qt::Key_PageDown);
   EXPECT_EQ(receivedThroughEsc(),
             (std::vector<std::string>{"\x1b" "260", "\x1b" "260", "\x1b" "24", "\x1b" "24", kStop}));
-  EXPECT_EQ(label(f2().Label15), "CW 4 WPM");
+  EXPECT_EQ(label(f2().keyerStatus), "CW 4 WPM");
 }
 
 TEST_F(KeyerTest, AHostThatCannotBeFoundIsShownAndBlocksNothing) {
@@ -143,8 +143,8 @@ TEST_F(KeyerTest, AHostThatCannotBeFoundIsShownAndBlocksNothing) {
   s.keyer->host = "nosuchhost.invalid";
   open(s);
   key(Qt::Key_F3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().Label15) == "CW 24 WPM, cwdaemon not reached"; }, 30000))
-      << label(f2().Label15);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().keyerStatus) == "CW 24 WPM, cwdaemon not reached"; }, 30000))
+      << label(f2().keyerStatus);
   EXPECT_EQ(focused(), &f2().Call);
 }
 
@@ -152,8 +152,8 @@ TEST_F(KeyerTest, TheRealCwdaemonKeysTheTextAndOneNotRunningIsShown) {
   quint16 port = freeUdpPort();
   open(keyerAt(port));
   key(Qt::Key_F3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().Label15) == "CW 24 WPM, cwdaemon not reached"; }, 10000))
-      << label(f2().Label15);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().keyerStatus) == "CW 24 WPM, cwdaemon not reached"; }, 10000))
+      << label(f2().keyerStatus);
 
   Cwdaemon cwdaemon;
   cwdaemon.start(port);
@@ -164,7 +164,7 @@ TEST_F(KeyerTest, TheRealCwdaemonKeysTheTextAndOneNotRunningIsShown) {
   qsizetype speed = cwdaemon.output().indexOf("requested morse speed [wpm]: \"24\"");
   EXPECT_GE(speed, 0) << cwdaemon.output().data();
   EXPECT_LT(speed, cwdaemon.output().indexOf(text));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().Label15) == "CW 24 WPM"; }, 10000)) << label(f2().Label15);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().keyerStatus) == "CW 24 WPM"; }, 10000)) << label(f2().keyerStatus);
   key(Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return cwdaemon.output().contains("escaped request: \"<ESC>4\""); }, 10000))
       << cwdaemon.output().data();
@@ -198,7 +198,7 @@ TEST_F(KeyerTest, ThePastedCallsignAndTheTextsNeverGiveTheRealCwdaemonACommand) 
   EXPECT_EQ(textRequests(cwdaemon.output()), (std::vector<std::string>{"Q1BCD", "Q1BCD QRZ?", "Q1BCD TU Q3AAA"}));
   // Its speed is the window's: set once, never changed by a text.
   EXPECT_EQ(cwdaemon.output().count("requested morse speed"), 1) << cwdaemon.output().data();
-  EXPECT_EQ(label(f2().Label15), "CW 24 WPM");
+  EXPECT_EQ(label(f2().keyerStatus), "CW 24 WPM");
 }
 
 // Words of one to seven E (the shortest Morse character), so the parts differ.
@@ -218,7 +218,7 @@ TEST_F(KeyerTest, ALongTextReachesTheRealCwdaemonWholeAndInOrderInParts) {
   open(s);
   // Answers still come after a refusal.
   key(Qt::Key_F3);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return label(f2().Label15) == "CW 60 WPM, cwdaemon not reached"; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return label(f2().keyerStatus) == "CW 60 WPM, cwdaemon not reached"; }, 10000));
   Cwdaemon cwdaemon;
   cwdaemon.start(port);
   key(Qt::Key_F6);

@@ -17,7 +17,7 @@ class RigTest : public LinkTest {
     return s;
   }
   bool statusReads(const std::string& text) {
-    return QTest::qWaitFor([&] { return label(f2().Label14) == text; }, 10000);
+    return QTest::qWaitFor([&] { return label(f2().rigStatus) == text; }, 10000);
   }
   // The band the list shows, in the model and on screen; -1 for none.
   int bandShown() {
@@ -49,7 +49,7 @@ TEST_F(RigTest, TheBandListFollowsTheRigAsAClickWould) {
   quint16 port = freeTcpPort();
   rigctld.start(port);
   open(rigAt(port));
-  EXPECT_TRUE(widget<QLabel>(f2().Label14)->isVisibleTo(view->window(&f2())));
+  EXPECT_TRUE(widget<QLabel>(f2().rigStatus)->isVisibleTo(view->window(&f2())));
   const struct {
     long long hz;
     int band;
@@ -65,7 +65,7 @@ TEST_F(RigTest, TheBandListFollowsTheRigAsAClickWould) {
   };
   for (const auto& c : cases) {
     rigctld.setFrequency(c.hz);
-    EXPECT_TRUE(statusReads(c.status)) << label(f2().Label14);
+    EXPECT_TRUE(statusReads(c.status)) << label(f2().rigStatus);
     EXPECT_EQ(bandShown(), c.band) << c.hz;
   }
   // A band picked by hand that the rig is not on gives way to the rig's.
@@ -195,8 +195,8 @@ TEST_F(RigTest, AKilledDaemonStopsNothingAndTheLinkIsBackWithinTenSeconds) {
 
   rigctld.start(port);
   rigctld.setFrequency(14'025'000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().Label14) == "Rig 14025.00 kHz"; }, 10000))
-      << label(f2().Label14);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().rigStatus) == "Rig 14025.00 kHz"; }, 10000))
+      << label(f2().rigStatus);
   EXPECT_EQ(bandShown(), 1);
 }
 
@@ -230,8 +230,8 @@ TEST_F(RigTest, AHungDaemonIsDroppedAndTriedAgainWhileTheWindowGoesOn) {
 
 TEST_F(RigTest, NothingConfiguredShowsNothingNew) {
   open({});
-  EXPECT_FALSE(widget<QLabel>(f2().Label14)->isVisibleTo(view->window(&f2())));
-  EXPECT_FALSE(widget<QLabel>(f2().Label15)->isVisibleTo(view->window(&f2())));
+  EXPECT_FALSE(widget<QLabel>(f2().rigStatus)->isVisibleTo(view->window(&f2())));
+  EXPECT_FALSE(widget<QLabel>(f2().keyerStatus)->isVisibleTo(view->window(&f2())));
   EXPECT_FALSE(view->onCommandKey);
   EXPECT_EQ(f2().ListBox1.itemIndex(), -1);
 }

@@ -212,16 +212,16 @@ TEST_F(SettingsStatusTest, RigAndKeyerSayWhyTheyAreOff) {
   Settings s = loadSettings({}, files);
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   open(s);
-  EXPECT_TRUE(shows(f2().Label14, "Settings not read: not a regular file")) << label(f2().Label14);
-  EXPECT_TRUE(shows(f2().Label15, "Settings not read: not a regular file")) << label(f2().Label15);
+  EXPECT_TRUE(shows(f2().rigStatus, "Settings not read: not a regular file")) << label(f2().rigStatus);
+  EXPECT_TRUE(shows(f2().keyerStatus, "Settings not read: not a regular file")) << label(f2().keyerStatus);
 
   // A rig from the command line has its own status.
   testing::internal::CaptureStderr();
   s = loadSettings({"127.0.0.1:" + std::to_string(testing_support::freeTcpPort()), std::nullopt}, files);
   testing::internal::GetCapturedStderr();
   open(s);
-  EXPECT_TRUE(shows(f2().Label14, "no rig link")) << label(f2().Label14);
-  EXPECT_TRUE(shows(f2().Label15, "Settings not read: not a regular file")) << label(f2().Label15);
+  EXPECT_TRUE(shows(f2().rigStatus, "no rig link")) << label(f2().rigStatus);
+  EXPECT_TRUE(shows(f2().keyerStatus, "Settings not read: not a regular file")) << label(f2().keyerStatus);
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndTheOthersWhereTheyWer
   QScreen* screen = QGuiApplication::primaryScreen();
   EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
   app().click(f1().Button1);
-  view::FormWindow* tours = view->window(&p().Form4);
+  view::FormWindow* tours = view->window(&p().tourWindow);
   for (int round = 0; round < 2; ++round) {  // shown again after the first frame
     app().functionKey(f2(), 12);
     ASSERT_TRUE(tours->isVisible());

@@ -339,7 +339,7 @@ TEST_F(ViewTest, F12InCallShowsTheTourWindowWhileCallKeepsTheKeys) {
   app().click(f1().Button1);
   auto* call = widget<QLineEdit>(f2().Call);
   QTest::keyClick(call, Qt::Key_F12);
-  view::FormWindow* tours = view->window(&p().Form4);
+  view::FormWindow* tours = view->window(&p().tourWindow);
   ASSERT_NE(tours, nullptr);
   EXPECT_TRUE(tours->isVisible());
   EXPECT_EQ(tours->windowTitle(), "Tours");
@@ -350,8 +350,8 @@ TEST_F(ViewTest, F12InCallShowsTheTourWindowWhileCallKeepsTheKeys) {
   EXPECT_EQ(f2().Call.text(), "q1");
   EXPECT_EQ(call->text(), "q1");
   // The button beside the picture takes no focus from a click.
-  EXPECT_EQ(widget<QPushButton>(f2().Button5)->focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(widget<QPushButton>(f2().Button5)->geometry(), QRect(632, 192, 81, 25));
+  EXPECT_EQ(widget<QPushButton>(f2().toursButton)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(widget<QPushButton>(f2().toursButton)->geometry(), QRect(632, 192, 81, 25));
   QTest::keyClick(call, Qt::Key_F12);
   EXPECT_FALSE(tours->isVisible());
   EXPECT_EQ(f2().Call.text(), "q1");
