@@ -14,8 +14,9 @@ namespace radio {
 
 namespace {
 
-const std::set<std::string> kKnownKeys = {"rig/address", "keyer/address", "keyer/wpm", "keyer/rst",
-                                          "keyer/cut_numbers", "keyer/f1", "keyer/f6", "keyer/f7", "keyer/f8"};
+const std::set<std::string> kKnownKeys = {"rig/address", "keyer/address", "keyer/wpm", "keyer/rst", "keyer/cut_numbers",
+                                          "keyer/esm", "keyer/f1", "keyer/f2", "keyer/f3", "keyer/f4",
+                                          "keyer/f5", "keyer/f6", "keyer/f7", "keyer/f8"};
 
 template <class Number>
 bool wholeText(std::string_view s, Number& out) {
@@ -42,26 +43,6 @@ bool validRst(std::string_view s) {
 
 // Puts the own and the worked callsign in place of {mycall} and {call};
 // false at any other name in braces.
-bool expand(std::string_view text, const Boxes& b, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] != '{') {
-      out += text[i++];
-      continue;
-    }
-    size_t close = text.find('}', i);
-    if (close == std::string_view::npos) return false;
-    std::string_view name = text.substr(i + 1, close - i - 1);
-    if (name == "mycall")
-      out += b.ownCall;
-    else if (name == "call")
-      out += b.call;
-    else
-      return false;
-    i = close + 1;
-  }
-  return true;
-}
 
 // Words separated by single blanks, letters in capitals: what cwdaemon keys.
 std::string fold(std::string_view text) {
@@ -121,7 +102,12 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
   const char* rigOff = "the rig link stays off";
   const char* keyerOff = "CW keying stays off";
   s.rig = address(options.rig, "--rig", "rig/address", kRigPort, rigOff);
-  s.keyer = address(options.keyer, "--keyer", "keyer/address", kKeyerPort, keyerOff);
+  // "rig" keys through the rig link; a host of that name is written "rig:6789".
+  const std::string* keying = options.keyer ? &*options.keyer : find("keyer/address");
+  if (keying && tk::upperAscii(tk::trim(*keying)) == "RIG")
+    s.keyerRig = true;
+  else
+    s.keyer = address(options.keyer, "--keyer", "keyer/address", kKeyerPort, keyerOff);
 
   bool keyerOk = true;
   if (const std::string* v = find("keyer/wpm")) {
@@ -151,18 +137,21 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
   auto text = [&](const char* key, std::string& into) {
     const std::string* v = find(key);
     if (!v) return;
-    if (expand(*v, {}, expanded)) {
+    if (expand(*v, s, {}, expanded)) {
       into = *v;
     } else {
-      bad(key, *v, "holds a name in braces other than {mycall} and {call}", keyerOff);
+      bad(key, *v, "holds a name in braces other than {mycall}, {call}, {rst}, {nr} and {suffix}", keyerOff);
       keyerOk = false;
     }
   };
-  text("keyer/f1", s.cq);
-  text("keyer/f6", s.texts[0]);
-  text("keyer/f7", s.texts[1]);
-  text("keyer/f8", s.texts[2]);
-  if (!keyerOk) s.keyer.reset();
+  for (size_t f = 0; f < s.messages.size(); ++f) text(("keyer/f" + std::to_string(f + 1)).c_str(), s.messages[f]);
+  if (const std::string* v = find("keyer/esm")) {
+    if (!parseBool(tk::trim(*v), s.esm)) bad("keyer/esm", *v, "neither true nor false", "Enter sends nothing");
+  }
+  if (!keyerOk) {
+    s.keyer.reset();
+    s.keyerRig = false;
+  }
   if (const std::string* v = find("tour/callsigns")) s.callsigns = *v;
   for (const auto& [key, value] : file)
     if (key.starts_with("station/")) s.station[key.substr(8)] = value;
@@ -203,39 +192,43 @@ std::string cutNumbers(std::string_view digits) {
   return out;
 }
 
-std::string message(int fkey, const Settings& s, const Boxes& b) {
-  std::string text;
-  switch (fkey) {
-    case 1:
-      expand(s.cq, b, text);
-      break;
-    case 2: {
-      std::string rst = tk::trim(b.sentRst).empty() ? s.rst : b.sentRst;
-      std::string number = b.sentNumber;
-      if (s.cutNumbers) {
-        rst = cutNumbers(rst);
-        number = cutNumbers(number);
-      }
-      text = rst + ' ' + number + ' ' + b.sentSuffix;
-      break;
+Messages defaultMessages() {
+  return {"CQ KORVANE {mycall} {mycall} TEST", "{rst} {nr} {suffix}", "TU", "{mycall}", "{call}", "", "", ""};
+}
+
+bool expand(std::string_view text, const Settings& s, const Boxes& b, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '{') {
+      out += text[i++];
+      continue;
     }
-    case 3:
-      text = "TU";
-      break;
-    case 4:
-      text = b.ownCall;
-      break;
-    case 5:
-      text = b.call;
-      break;
-    case 6:
-    case 7:
-    case 8:
-      expand(s.texts[static_cast<size_t>(fkey - 6)], b, text);
-      break;
-    default:
-      break;
+    size_t close = text.find('}', i);
+    if (close == std::string_view::npos) return false;
+    std::string_view name = text.substr(i + 1, close - i - 1);
+    if (name == "mycall") {
+      out += b.ownCall;
+    } else if (name == "call") {
+      out += b.call;
+    } else if (name == "rst") {
+      const std::string& rst = tk::trim(b.sentRst).empty() ? s.rst : b.sentRst;
+      out += s.cutNumbers ? cutNumbers(rst) : rst;
+    } else if (name == "nr") {
+      out += s.cutNumbers ? cutNumbers(b.sentNumber) : b.sentNumber;
+    } else if (name == "suffix") {
+      out += b.sentSuffix;
+    } else {
+      return false;
+    }
+    i = close + 1;
   }
+  return true;
+}
+
+std::string message(int fkey, const Settings& s, const Boxes& b) {
+  if (fkey < 1 || fkey > static_cast<int>(s.messages.size())) return {};
+  std::string text;
+  expand(s.messages[static_cast<size_t>(fkey - 1)], s, b, text);
   return fold(keyerText(text));
 }
 

@@ -33,14 +33,23 @@ struct Endpoint {
 // "HOST:PORT", "HOST" (the default port) or "[IPv6]:PORT"; nothing when bad.
 std::optional<Endpoint> parseEndpoint(std::string_view text, std::uint16_t defaultPort);
 
+// The texts of F1 to F8 as the settings file holds them, names in braces
+// not yet replaced.
+using Messages = std::array<std::string, 8>;
+Messages defaultMessages();
+
 struct Settings {
   std::optional<Endpoint> rig;
-  std::optional<Endpoint> keyer;
+  std::optional<Endpoint> keyer;  // cwdaemon
+  // Keying through the rig link instead: rigctld's send_morse.
+  bool keyerRig = false;
   int wpm = 24;
-  std::string rst = "599";  // sent by F2 while the sent-RST box is empty
+  std::string rst = "599";  // {rst} while the sent-RST box is empty
   bool cutNumbers = false;
-  std::string cq = "CQ KORVANE {mycall} {mycall} TEST";  // F1
-  std::array<std::string, 3> texts;                     // F6 to F8
+  Messages messages = defaultMessages();
+  // Enter Sends Message: Enter that completes Call sends F5 and F2, Enter
+  // that records the contact F3.
+  bool esm = false;
   std::string callsigns;  // tour/callsigns: the tour window's callsign list; empty for the default
   // [station]: the station window's boxes as "Generate " kept them, by key.
   std::map<std::string, std::string> station;
@@ -95,6 +104,10 @@ std::string cutNumbers(std::string_view digits);
 // and anything else are dropped; control characters, the escape that starts
 // a request among them, become blanks.
 std::string keyerText(std::string_view text);
+
+// Replaces the names in braces of a message: {mycall}, {call}, {rst}, {nr}
+// and {suffix}; false at any other name or an unclosed brace.
+bool expand(std::string_view text, const Settings& s, const Boxes& b, std::string& out);
 
 // The text function key 1 to 8 sends: only what keyerText keeps, blanks
 // folded, letters in capitals; empty when there is nothing to send.

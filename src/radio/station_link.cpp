@@ -13,39 +13,58 @@
 namespace radio {
 
 StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Timing rigTiming)
-    : view_(view), program_(view.program()), settings_(std::move(settings)), wpm_(settings_.wpm) {
+    : view_(view), program_(view.program()), rigTiming_(rigTiming) {
+  apply(std::move(settings));
+}
+
+void StationLink::apply(Settings settings) {
   TForm2& qso = program_.Form2;
-  if (settings_.rig) {
-    rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming);
+  bool rigMoved = !rig_ || settings.rig != settings_.rig;
+  bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer;
+  settings_ = std::move(settings);
+  wpm_ = settings_.wpm;
+  speedSent_ = false;
+  if (rigMoved) rig_.reset();
+  if (settings_.rig && !rig_) {
+    rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming_);
     rig_->onReport = [this](std::optional<long long> hz) { rigReport(hz); };
     qso.rigStatus.setCaption(rigStatus(std::nullopt));
-    qso.rigStatus.setVisible(true);
   }
-  if (settings_.keyer) {
+  qso.rigStatus.setVisible(bool(rig_));
+  if (keyerMoved) {
+    keyer_.reset();
+    reached_ = true;
+  }
+  if (settings_.keyer && !keyer_) {
     keyer_ = std::make_unique<Keyer>(QString::fromStdString(settings_.keyer->host), settings_.keyer->port);
     keyer_->onReached = [this](bool reached) {
       if (!reached) speedSent_ = false;  // a daemon started later has its own speed
       reached_ = reached;
       showStatus(program_.Form2.keyerStatus, keyerStatus(wpm_, reached_));
     };
-    qso.keyerStatus.setCaption(keyerStatus(wpm_, reached_));
-    qso.keyerStatus.setVisible(true);
+  }
+  if (keyer_) qso.keyerStatus.setCaption(keyerStatus(wpm_, reached_));
+  qso.keyerStatus.setVisible(bool(keyer_));
+  if (keyer_)
     view_.onCommandKey = [this](tk::Form& form, const QKeyEvent& e) { return commandKey(form, e); };
-  }
-  // Rig and keyer are off for want of their settings: the operator sees why.
-  if (!settings_.fileProblem.empty()) {
-    for (auto [label, on] : {std::pair{&qso.rigStatus, bool(rig_)}, std::pair{&qso.keyerStatus, bool(keyer_)}}) {
-      if (on) continue;
-      label->setCaption("Settings not read: " + settings_.fileProblem);
-      label->setVisible(true);
-    }
-  }
+  else
+    view_.onCommandKey = nullptr;
+  showSettingsProblem();
   view_.sync();
 }
 
-StationLink::~StationLink() {
-  if (keyer_) view_.onCommandKey = nullptr;
+// Rig and keyer are off for want of their settings: the operator sees why.
+void StationLink::showSettingsProblem() {
+  if (settings_.fileProblem.empty()) return;
+  TForm2& qso = program_.Form2;
+  for (auto [label, on] : {std::pair{&qso.rigStatus, bool(rig_)}, std::pair{&qso.keyerStatus, bool(keyer_)}}) {
+    if (on) continue;
+    label->setCaption("Settings not read: " + settings_.fileProblem);
+    label->setVisible(true);
+  }
 }
+
+StationLink::~StationLink() { view_.onCommandKey = nullptr; }
 
 void StationLink::showStatus(tk::Label& label, const std::string& text) {
   if (label.caption() == text) return;

@@ -29,7 +29,14 @@ class StationLink {
   StationLink(const StationLink&) = delete;
   StationLink& operator=(const StationLink&) = delete;
 
+  // New settings in force at once: a link whose address changed is opened
+  // again, one no longer set is closed; the speed, the texts and Enter Sends
+  // Message count from the next key.
+  void apply(Settings settings);
+  const Settings& settings() const { return settings_; }
+
  private:
+  void showSettingsProblem();
   void rigReport(std::optional<long long> hz);
   bool commandKey(tk::Form& form, const QKeyEvent& e);
   void sendMessage(int fkey);
@@ -38,10 +45,11 @@ class StationLink {
 
   view::ProgramView& view_;
   Program& program_;
+  RigLink::Timing rigTiming_;
   Settings settings_;
   std::unique_ptr<RigLink> rig_;
   std::unique_ptr<Keyer> keyer_;
-  int wpm_;
+  int wpm_ = 24;
   // The daemon has the speed: sent since start, or since it last refused.
   bool speedSent_ = false;
   bool reached_ = true;

@@ -28,7 +28,9 @@ class KeyerTest : public LinkTest {
     radio::Settings s;
     s.keyer = radio::Endpoint{"127.0.0.1", port};
     s.cutNumbers = cut;
-    s.texts = {"{call} QRZ?", "", "{call} TU {mycall}"};
+    s.messages[5] = "{call} QRZ?";
+    s.messages[6] = "";
+    s.messages[7] = "{call} TU {mycall}";
     return s;
   }
   // What reached the listener, up to the stop request that Esc sends.
@@ -185,7 +187,9 @@ TEST_F(KeyerTest, ThePastedCallsignAndTheTextsNeverGiveTheRealCwdaemonACommand) 
   Cwdaemon cwdaemon;
   cwdaemon.start(port);
   radio::Settings s = keyerAt(port);
-  s.texts = {"{call} ++QRZ?--", "", "{call} ~TU^ {mycall} -"};
+  s.messages[5] = "{call} ++QRZ?--";
+    s.messages[6] = "";
+    s.messages[7] = "{call} ~TU^ {mycall} -";
   open(s);
   app().selectItem(f2().ListBox1, 1);
   // Pasted from a cluster spot, with cwdaemon's speed and spacing characters.
@@ -214,7 +218,7 @@ TEST_F(KeyerTest, ALongTextReachesTheRealCwdaemonWholeAndInOrderInParts) {
   quint16 port = freeUdpPort();
   radio::Settings s = keyerAt(port);
   s.wpm = 60;
-  s.texts[0] = shortWords(300);
+  s.messages[5] = shortWords(300);
   open(s);
   // Answers still come after a refusal.
   key(Qt::Key_F3);
@@ -231,7 +235,7 @@ TEST_F(KeyerTest, ALongTextReachesTheRealCwdaemonWholeAndInOrderInParts) {
     EXPECT_LE(part.size(), radio::kKeyerTextLimit);
     joined += part;
   }
-  EXPECT_EQ(joined, s.texts[0]);
+  EXPECT_EQ(joined, s.messages[5]);
 }
 
 TEST_F(KeyerTest, APartGoesWhenCwdaemonAnswersAndEscDropsTheRest) {
@@ -239,7 +243,7 @@ TEST_F(KeyerTest, APartGoesWhenCwdaemonAnswersAndEscDropsTheRest) {
   std::string big;
   for (int i = 0; big.size() < 72 * 1024; ++i) big += "W" + std::to_string(i) + " ";
   big.pop_back();
-  s.texts[0] = big;
+  s.messages[5] = big;
   open(s);
   key(Qt::Key_F6);
   // The listener answers as cwdaemon does once it has keyed a text.

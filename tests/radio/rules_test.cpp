@@ -75,7 +75,7 @@ TEST(RadioRules, NothingConfiguredMeansNoRigNoKeyerAndTheDefaults) {
   EXPECT_EQ(l.settings.wpm, 24);
   EXPECT_EQ(l.settings.rst, "599");
   EXPECT_FALSE(l.settings.cutNumbers);
-  EXPECT_EQ(l.settings.cq, "CQ KORVANE {mycall} {mycall} TEST");
+  EXPECT_EQ(l.settings.messages[0], "CQ KORVANE {mycall} {mycall} TEST");
 }
 
 TEST(RadioRules, SettingsFromTheFileAndTheCommandLineOverIt) {
@@ -89,8 +89,8 @@ TEST(RadioRules, SettingsFromTheFileAndTheCommandLineOverIt) {
   EXPECT_EQ(l.settings.wpm, 30);
   EXPECT_EQ(l.settings.rst, "579");
   EXPECT_TRUE(l.settings.cutNumbers);
-  EXPECT_EQ(l.settings.cq, "CQ {mycall} TEST");
-  EXPECT_EQ(l.settings.texts[1], "{call} QRZ?");
+  EXPECT_EQ(l.settings.messages[0], "CQ {mycall} TEST");
+  EXPECT_EQ(l.settings.messages[6], "{call} QRZ?");
 
   l = parseSettings(file, {"127.0.0.1:4600", "127.0.0.2:7000"}, "f.conf");
   EXPECT_EQ(l.settings.rig, (Endpoint{"127.0.0.1", 4600}));
@@ -99,6 +99,35 @@ TEST(RadioRules, SettingsFromTheFileAndTheCommandLineOverIt) {
   l = parseSettings(file, {"", std::nullopt}, "f.conf");
   EXPECT_FALSE(l.settings.rig);
   EXPECT_TRUE(l.settings.keyer);
+}
+
+TEST(RadioRules, KeyingThroughTheRigAndEnterSendsMessage) {
+  const struct {
+    Values file;
+    CommandLine options;
+    bool rig;
+    std::optional<Endpoint> keyer;
+    bool esm;
+  } cases[] = {
+      {{{"keyer/address", "rig"}}, {}, true, std::nullopt, false},
+      {{{"keyer/address", " RIG "}, {"keyer/esm", "true"}}, {}, true, std::nullopt, true},
+      {{{"keyer/address", "localhost"}}, {std::nullopt, "rig"}, true, std::nullopt, false},
+      // A host of that name, with its port.
+      {{{"keyer/address", "rig:6789"}}, {}, false, Endpoint{"rig", 6789}, false},
+      {{{"keyer/address", "rig"}}, {std::nullopt, ""}, false, std::nullopt, false},
+      {{{"keyer/esm", "false"}}, {}, false, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    Loaded l = parseSettings(c.file, c.options, "f.conf");
+    EXPECT_TRUE(l.problems.empty()) << l.problems.front();
+    EXPECT_EQ(l.settings.keyerRig, c.rig);
+    EXPECT_EQ(l.settings.keyer, c.keyer);
+    EXPECT_EQ(l.settings.esm, c.esm);
+  }
+  // A bad text turns the rig keying off like any keyer.
+  Loaded l = parseSettings({{"keyer/address", "rig"}, {"keyer/f3", "TU {nmae}"}}, {}, "f.conf");
+  EXPECT_FALSE(l.settings.keyerRig);
+  EXPECT_EQ(l.problems.size(), 1u);
 }
 
 TEST(RadioRules, ABadValueTurnsItsFeatureOffAndSaysWhy) {
@@ -129,10 +158,12 @@ TEST(RadioRules, ABadValueTurnsItsFeatureOffAndSaysWhy) {
       {"keyer/cut_numbers", "maybe", {}, true, false,
        "f.conf: keyer/cut_numbers \"maybe\": neither true nor false; CW keying stays off"},
       {"keyer/f6", "{name} TU", {}, true, false,
-       "f.conf: keyer/f6 \"{name} TU\": holds a name in braces other than {mycall} and {call}; CW keying stays off"},
+       "f.conf: keyer/f6 \"{name} TU\": holds a name in braces other than {mycall}, {call}, {rst}, {nr} and {suffix}; "
+       "CW keying stays off"},
       {"keyer/f1", "CQ {mycall", {}, true, false,
-       "f.conf: keyer/f1 \"CQ {mycall\": holds a name in braces other than {mycall} and {call}; CW keying stays "
-       "off"},
+       "f.conf: keyer/f1 \"CQ {mycall\": holds a name in braces other than {mycall}, {call}, {rst}, {nr} and "
+       "{suffix}; CW keying stays off"},
+      {"keyer/esm", "often", {}, true, true, "f.conf: keyer/esm \"often\": neither true nor false; Enter sends nothing"},
       {"rig/adress", "localhost", {}, true, true, "f.conf: unknown setting rig/adress, ignored"},
       {"keyer/speed", "30", {}, true, true, "f.conf: unknown setting keyer/speed, ignored"},
   };
@@ -162,18 +193,25 @@ TEST(RadioRules, CutNumbers) {
 
 TEST(RadioRules, MessagesFromTheBoxesAsTheyRead) {
   Settings plain;
-  plain.texts = {"{call} QRZ?", "", "de {mycall} {mycall} k"};
+  plain.messages[5] = "{call} QRZ?";
+  plain.messages[6] = "";
+  plain.messages[7] = "de {mycall} {mycall} k";
   Settings cut = plain;
   cut.cutNumbers = true;
   Settings other = plain;
   other.rst = "579";
-  other.cq = "cq test {mycall}";
+  other.messages[0] = "cq test {mycall}";
   const Boxes first{"Q3AAA", "q1bcd", "", "001", "QRP"};
   const Boxes typed{"Q3AAA", "Q1BCD ", " 559", "1000", "BCD"};
   const Boxes empty{"Q3AAA", "", "", "1009", ""};
   const Boxes pasted{"Q3AAA", "q1+b-c~d^", "", "001", "QRP"};
+  // Every key's text is the operator's, with the exchange's names.
+  Settings own = cut;
+  own.messages[1] = "{rst} {nr}";
+  own.messages[2] = "TU {call} {suffix} {mycall}";
+  own.messages[4] = "{call} {call}";
   Settings speedy = plain;
-  speedy.texts[0] = "{call} ++QRZ?-- qrl, 5nn = ~k";
+  speedy.messages[5] = "{call} ++QRZ?-- qrl, 5nn = ~k";
   const struct {
     int fkey;
     const Settings& settings;
@@ -194,6 +232,9 @@ TEST(RadioRules, MessagesFromTheBoxesAsTheyRead) {
       {5, plain, first, "Q1BCD"},
       {5, plain, typed, "Q1BCD"},
       {5, plain, empty, ""},  // nothing to send
+      {2, own, typed, "55N 1TTT"},
+      {3, own, first, "TU Q1BCD QRP Q3AAA"},
+      {5, own, typed, "Q1BCD Q1BCD"},
       {6, plain, first, "Q1BCD QRZ?"},
       {6, plain, empty, "QRZ?"},
       {7, plain, first, ""},

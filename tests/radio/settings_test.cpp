@@ -90,7 +90,7 @@ TEST_F(SettingsFileTest, TheFileIsTheIniFileInTheXdgConfigFolder) {
   EXPECT_EQ(s.keyer, (Endpoint{"127.0.0.1", kKeyerPort}));
   EXPECT_EQ(s.wpm, 28);
   EXPECT_TRUE(s.cutNumbers);
-  EXPECT_EQ(s.texts[0], "5NN, TU");
+  EXPECT_EQ(s.messages[5], "5NN, TU");
   EXPECT_EQ(s.callsigns, "/srv/calls, 2024.txt");
   EXPECT_EQ(s.fileProblem, "");
   // Read once, through the checks of a file the user names.
