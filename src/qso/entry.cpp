@@ -89,8 +89,9 @@ void TForm2::Button1Click() {
     throw tk::Error("Serial numbers end at " + std::to_string(qso::kMaxSerial) +
                     " in one log. Restart Ravnik and answer No to start a new log");
   Edit10.setText(qso::SuffixOf(Call.text()));
+  const tk::Text line = Edit11.text();
   // The contact is on disk before the fields are cleared.
-  tk::File report = app().files().appendSynced(program_.Form1.reportPath(), "\r" + Edit11.text());
+  tk::File report = app().files().appendSynced(program_.Form1.reportPath(), "\r" + line);
   // From here on it is recorded: a failed close or journal read is shown
   // once the window has moved on, so the contact never goes out twice and
   // the next one never gets its number.
@@ -105,5 +106,6 @@ void TForm2::Button1Click() {
   Button1.setVisible(false);
   ++program_.QsoCounter;
   Edit9.setText(qso::sentNumber(program_.QsoCounter));
+  if (onRecorded) later.run([&] { onRecorded(line); });
   later.report();
 }

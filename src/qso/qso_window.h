@@ -3,6 +3,8 @@
 // The QSO window: the UT clock and tours, the contact fields, the line
 // composer and the record button. Its repeat-journal handlers live in
 // src/journal/.
+#include <functional>
+
 #include "toolkit/files.h"
 #include "toolkit/form.h"
 
@@ -56,6 +58,9 @@ class TForm2 : public tk::Form {
   // is configured.
   tk::Label& rigStatus;  // rig frequency or "no rig link"
   tk::Label& keyerStatus;  // keyer speed
+
+  // A contact is in the report: its line, as written.
+  std::function<void(const tk::Text& line)> onRecorded;
 
   // Clock and tours (clock.cpp).
   void Timer1Timer();
