@@ -8,6 +8,9 @@ PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libx11-dev l
           fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils openbox faketime
           desktop-file-utils appstream man-db dpkg-dev libicu-dev hamradio-files
           libhamlib-utils cwdaemon strace lintian devscripts)
+# The ADIF test reads the export with a parser from npm; a Node.js from
+# elsewhere (NodeSource) brings its own npm.
+command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 source "$(dirname "$0")/scripts/setup.sh"
 cmake --build build -j "$(nproc)"
 (cd build && ctest --output-on-failure --no-tests=error -j "$(nproc)")

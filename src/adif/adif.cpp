@@ -65,6 +65,39 @@ std::optional<std::string> timeOf(std::string_view t) {
   return std::string(t);
 }
 
+// A Maidenhead locator of 4, 6 or 8 characters, as ADIF's GridSquare.
+std::optional<std::string> gridOf(std::string_view text) {
+  std::string g = tk::upperAscii(tk::trim(text));
+  if (g.size() != 4 && g.size() != 6 && g.size() != 8) return std::nullopt;
+  auto in = [](char c, char first, char last) { return c >= first && c <= last; };
+  for (size_t i = 0; i < g.size(); ++i) {
+    bool ok = i / 2 % 2 == 1 ? in(g[i], '0', '9') : in(g[i], 'A', i < 2 ? 'R' : 'X');
+    if (!ok) return std::nullopt;
+  }
+  return g;
+}
+
+// The first callsign of a header line's value, in capitals.
+std::string firstCall(std::string_view value) {
+  std::string v = tk::upperAscii(tk::trim(value));
+  return v.substr(0, v.find_first_of(" ,\t"));
+}
+
+// From the report's header: what every record of the station carries.
+struct Station {
+  std::string contest{kDefaultContest};
+  std::string operatorCall;
+  std::optional<std::string> grid;
+  bool operatorsLine = false;  // OPERATORS: names the operator over CALLSIGN:
+};
+
+// A frequency that fits the record's band: the band list may have been
+// changed in the report after the rig read it.
+bool fitsBand(long long hz, std::string_view kHz) {
+  long long mhz = hz / 1'000'000;
+  return (kHz == "7000" && mhz == 7) || (kHz == "14000" && mhz == 14);
+}
+
 void add(std::string& record, std::string_view name, std::string_view cp1251) {
   std::string value = ascii(cp1251);
   if (value.empty()) return;
@@ -73,7 +106,7 @@ void add(std::string& record, std::string_view name, std::string_view cp1251) {
 }
 
 // One record, or nothing when the line lacks what a logbook needs.
-std::optional<std::string> recordOf(std::string_view line, std::string_view contest) {
+std::optional<std::string> recordOf(std::string_view line, const Station& station, const Header& header) {
   std::optional<qso::LoggedContact> c = qso::parseLine(line);
   if (!c) return std::nullopt;
   std::optional<std::string> band = bandOf(c->band), date = dateOf(c->date), time = timeOf(c->time);
@@ -84,6 +117,10 @@ std::optional<std::string> recordOf(std::string_view line, std::string_view cont
   add(r, "QSO_DATE", *date);
   add(r, "TIME_ON", *time);
   add(r, "BAND", *band);
+  if (std::optional<long long> number = qso::serialValue(c->sentNumber)) {
+    auto f = header.frequencies.find(*number);
+    if (f != header.frequencies.end() && fitsBand(f->second, c->band)) add(r, "FREQ", megahertz(f->second));
+  }
   add(r, "MODE", "CW");
   add(r, "RST_SENT", c->sentRst);
   add(r, "RST_RCVD", c->rxRst);
@@ -92,7 +129,9 @@ std::optional<std::string> recordOf(std::string_view line, std::string_view cont
   add(r, "STX_STRING", c->sentSuffix);
   add(r, "SRX_STRING", c->rxSuffix);
   add(r, "STATION_CALLSIGN", c->ownCall);
-  add(r, "CONTEST_ID", contest);
+  add(r, "OPERATOR", station.operatorCall);
+  if (station.grid) add(r, "MY_GRIDSQUARE", *station.grid);
+  add(r, "CONTEST_ID", station.contest);
   r += "<EOR>";
   r += kEol;
   return r;
@@ -134,20 +173,50 @@ std::string field(std::string_view name, std::string_view value) {
   return r;
 }
 
+std::string frequencyLine(std::string_view sentNumber, long long hz) {
+  return std::string(sentNumber) + ' ' + std::to_string(hz) + '\n';
+}
+
+std::map<long long, long long> parseFrequencies(std::string_view text) {
+  std::map<long long, long long> out;
+  for (std::string_view line : qso::reportLines(text)) {
+    size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) continue;
+    std::optional<long long> number = qso::serialValue(line.substr(0, blank));
+    std::optional<long long> hz = qso::serialValue(line.substr(blank + 1));
+    if (number && hz && *hz > 0) out[*number] = *hz;
+  }
+  return out;
+}
+
+std::string megahertz(long long hz) {
+  std::string fraction = std::to_string(hz % 1'000'000);
+  return std::to_string(hz / 1'000'000) + '.' + std::string(6 - fraction.size(), '0') + fraction;
+}
+
 Export fromReport(std::string_view report, const Header& header) {
   Export out;
-  std::string contest(kDefaultContest), records;
+  Station station;
+  std::string records;
   int number = 0;
   for (std::string_view line : qso::reportLines(report)) {
     ++number;
     std::string text = tk::trim(line);
+    std::string_view value = std::string_view(text).substr(text.find(':') + 1);
     if (text.starts_with("CONTEST:")) {
-      std::string name = ascii(tk::trim(std::string_view(text).substr(8)));
+      std::string name = ascii(tk::trim(value));
       while (!name.empty() && name.back() == '.') name.pop_back();
-      if (!name.empty()) contest = name;
+      if (!name.empty()) station.contest = name;
+    } else if (text.starts_with("OPERATORS:")) {
+      station.operatorCall = ascii(firstCall(value));
+      station.operatorsLine = !station.operatorCall.empty();
+    } else if (text.starts_with("CALLSIGN:") && !station.operatorsLine) {
+      station.operatorCall = ascii(firstCall(value));
+    } else if (text.starts_with("LOCATION:")) {
+      station.grid = gridOf(value);
     }
     if (!text.starts_with("QSO:")) continue;
-    if (std::optional<std::string> r = recordOf(line, contest))
+    if (std::optional<std::string> r = recordOf(line, station, header))
       records += *r;
     else
       out.skipped.push_back({number, std::string(line)});

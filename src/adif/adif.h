@@ -2,6 +2,7 @@
 #pragma once
 // ADIF 3.1 export of the report: every "QSO:" line as one record for the
 // operator's general station log. Pure: bytes in, bytes out.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@ struct Header {
   std::string programVersion;  // "1.95"
   std::string created;         // UTC, "YYYYMMDD HHMMSS"
   std::string source;          // the report's file name, for the header text
+  // The rig's frequency in Hz when a contact was recorded, by the value of
+  // its sent number (see parseFrequencies).
+  std::map<long long, long long> frequencies;
 };
 
 struct Export {
@@ -26,6 +30,16 @@ struct Export {
 
 // The report in code page 1251, lines ended by CR, LF or CR LF.
 Export fromReport(std::string_view report, const Header& header);
+
+// The rig's frequencies are kept beside the report, one line per recorded
+// contact: its sent number, a blank, the frequency in Hz. The report's bytes
+// stay those of its contest format.
+std::string frequencyLine(std::string_view sentNumber, long long hz);
+// Every well-formed line; a later line of a number wins.
+std::map<long long, long long> parseFrequencies(std::string_view text);
+
+// ADIF's FREQ, in MHz: "14.025000".
+std::string megahertz(long long hz);
 
 // Printable ASCII for a code page 1251 value: transliterated where it is not
 // ASCII; empty when no printable ASCII form exists.

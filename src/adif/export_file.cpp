@@ -19,11 +19,40 @@ tk::Text fileName(const tk::Path& path) { return tk::fromUtf8(nativeName(path));
 
 }  // namespace
 
-tk::Path pathFor(const tk::Path& reportPath) {
+namespace {
+
+// A file beside the report: its ".cbr" replaced by `extension`, or that added.
+tk::Path besideReport(const tk::Path& reportPath, const char* extension) {
   std::string name = nativeName(reportPath), bytes = reportPath.native();
   if (name.size() > 4 && tk::upperAscii(name.substr(name.size() - 4)) == ".CBR")
-    return tk::Path::native(bytes.substr(0, bytes.size() - 4) + ".adi");
-  return tk::Path::native(bytes + ".adi");
+    return tk::Path::native(bytes.substr(0, bytes.size() - 4) + extension);
+  return tk::Path::native(bytes + extension);
+}
+
+// Far above the lines of any log.
+constexpr std::size_t kFrequencyFileLimit = 64 << 20;
+
+// The frequencies kept beside the report; none when there is no such file
+// or it cannot be read: FREQ is only left out then.
+std::map<long long, long long> keptFrequencies(tk::FileSystem& fs, const tk::Path& report) {
+  try {
+    return parseFrequencies(fs.readRegular(frequencyPathFor(report), kFrequencyFileLimit));
+  } catch (const tk::IoError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+tk::Path pathFor(const tk::Path& reportPath) { return besideReport(reportPath, ".adi"); }
+
+tk::Path frequencyPathFor(const tk::Path& reportPath) { return besideReport(reportPath, ".frq"); }
+
+void keepFrequency(tk::FileSystem& fs, const tk::Path& report, std::string_view sentNumber, long long hz) {
+  tk::Path path = frequencyPathFor(report);
+  tk::File file = fs.exists(path) ? fs.append(path) : fs.create(path);
+  file.write(frequencyLine(sentNumber, hz));
+  file.close();
 }
 
 void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes) {
@@ -68,7 +97,7 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
   } catch (const tk::IoError& e) {
     return failed(report, e);
   }
-  Export e = fromReport(bytes, {RAVNIK_VERSION, created, fileName(report)});
+  Export e = fromReport(bytes, {RAVNIK_VERSION, created, fileName(report), keptFrequencies(fs, report)});
   try {
     writeReplacing(fs, out, e.text);
   } catch (const tk::IoError& error) {
@@ -94,7 +123,8 @@ void exportBesideReport(Program& program, const tk::Text& saved) {
   local.tm_hour = now.hour;
   local.tm_min = now.minute;
   local.tm_sec = now.second;
-  Export e = fromReport(saved, {RAVNIK_VERSION, timestamp(timegm(&local) - clock.utcOffset()), fileName(report)});
+  Export e = fromReport(saved, {RAVNIK_VERSION, timestamp(timegm(&local) - clock.utcOffset()), fileName(report),
+                                keptFrequencies(app.files(), report)});
   try {
     writeReplacing(app.files(), path, e.text);
   } catch (const tk::IoError& error) {

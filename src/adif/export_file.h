@@ -16,6 +16,11 @@ namespace adif {
 // The .adi beside a report: its ".cbr" replaced, or ".adi" added.
 tk::Path pathFor(const tk::Path& reportPath);
 
+// The rig's frequencies of the recorded contacts: ".frq" beside the report.
+tk::Path frequencyPathFor(const tk::Path& reportPath);
+// Adds a contact's frequency to that file.
+void keepFrequency(tk::FileSystem& fs, const tk::Path& report, std::string_view sentNumber, long long hz);
+
 // Written beside and renamed over, so a failure leaves an earlier file whole;
 // the folder is synced after the rename.
 void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes);

@@ -99,7 +99,7 @@ Record example(const std::string& call, const std::string& band) {
   return {{"CALL", call},       {"QSO_DATE", "20120304"}, {"TIME_ON", "0612"},         {"BAND", band},
           {"MODE", "CW"},       {"RST_SENT", "599"},      {"RST_RCVD", "599"},         {"STX", "1"},
           {"SRX", "5"},         {"STX_STRING", "QRP"},    {"SRX_STRING", "XYZ"},       {"STATION_CALLSIGN", "Q3AAA"},
-          {"CONTEST_ID", "KORVANE"}};
+          {"OPERATOR", "Q3AAA"}, {"MY_GRIDSQUARE", "AA00AA"}, {"CONTEST_ID", "KORVANE"}};
 }
 
 TEST(AdifTest, TheWorkedExampleGivesTheseExactBytes) {
@@ -109,7 +109,9 @@ TEST(AdifTest, TheWorkedExampleGivesTheseExactBytes) {
                     " <QSO_DATE:8>20120304 <TIME_ON:4>0612 <BAND:3>" + band +
                     " <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 <STX:1>1 <SRX:1>5 ";
     if (!sentSuffix.empty()) r += "<STX_STRING:3>" + sentSuffix + " ";
-    return r + "<SRX_STRING:3>XYZ <STATION_CALLSIGN:5>Q3AAA <CONTEST_ID:7>KORVANE <EOR>\r\n";
+    return r +
+           "<SRX_STRING:3>XYZ <STATION_CALLSIGN:5>Q3AAA <OPERATOR:5>Q3AAA <MY_GRIDSQUARE:6>AA00AA "
+           "<CONTEST_ID:7>KORVANE <EOR>\r\n";
   };
   std::string expected =
       "Ravnik ADIF export of Q3AAA.cbr\r\n"
@@ -185,7 +187,7 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
       {"own callsign in Cyrillic",
        cp("START-OF-LOG: 2.0\rCALLSIGN: Р3ААА\r") +
            composed("14000", "Q1BCD", "001", "005", "XYZ").replace(30, 5, cp("Р3ААА")),
-       {with(example("Q1BCD", "20M"), {{"STATION_CALLSIGN", "R3AAA"}})},
+       {with(example("Q1BCD", "20M"), {{"STATION_CALLSIGN", "R3AAA"}, {"OPERATOR", "R3AAA"}, {"MY_GRIDSQUARE", ""}})},
        {}},
       // The untitled log's callsign holds a blank: its lines are no longer
       // whole "QSO:" lines, and are named rather than dropped.
@@ -199,6 +201,19 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
        {example("Q1BCD", "20M"), example("Q1BC", "40M")},
        {11, 12, 13, 15}},
       {"a header alone", kExampleHeader, {}, {}},
+      // The header's station data as the operator may have edited them.
+      {"an OPERATORS line names the operator; a four-character locator",
+       "START-OF-LOG: 2.0\rCALLSIGN: Q3AAA/P\rOPERATORS: q3bbb q3ccc\rLOCATION: aa00\r" + kExampleLines[1],
+       {with(example("Q1BCD", "20M"), {{"OPERATOR", "Q3BBB"}, {"MY_GRIDSQUARE", "AA00"}})},
+       {}},
+      {"a location that is no locator is left out",
+       "START-OF-LOG: 2.0\rCALLSIGN: Q3AAA\rLOCATION: Moscow\r" + kExampleLines[1],
+       {with(example("Q1BCD", "20M"), {{"MY_GRIDSQUARE", ""}})},
+       {}},
+      {"a locator beyond its letters is left out",
+       "START-OF-LOG: 2.0\rCALLSIGN: Q3AAA\rLOCATION: SS00AA\r" + kExampleLines[1],
+       {with(example("Q1BCD", "20M"), {{"MY_GRIDSQUARE", ""}})},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +227,37 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
     }
     EXPECT_EQ(skipped, c.skipped);
     EXPECT_EQ(read.preamble.find("not exported") != std::string::npos, !c.skipped.empty()) << read.preamble;
+  }
+}
+
+// The rig's frequency kept beside the report, by sent number.
+TEST(AdifTest, FrequenciesKeptBesideTheReportGiveFreqInMegahertz) {
+  EXPECT_EQ(adif::frequencyLine("012", 14025000), "012 14025000\n");
+  EXPECT_EQ(adif::megahertz(14025000), "14.025000");
+  EXPECT_EQ(adif::megahertz(7000001), "7.000001");
+  EXPECT_EQ(adif::megahertz(999), "0.000999");
+  // Lines that are not a number and a frequency are passed over; a later
+  // line of a number wins.
+  const std::string kept = "001 14025000\n002 7012500\r\nrubbish\n003 -5\n004 14\n\n002 7013000\n";
+  EXPECT_EQ(adif::parseFrequencies(kept), (std::map<long long, long long>{{1, 14025000}, {2, 7013000}, {4, 14}}));
+  adif::Header header = kHeader;
+  header.frequencies = adif::parseFrequencies(kept);
+  const struct {
+    std::string line;
+    const char* freq;  // empty: none
+  } cases[] = {
+      {composed("14000", "Q1BCD", "001", "005", "XYZ"), "14.025000"},
+      {composed("7000", "Q1BCD", "002", "005", "XYZ"), "7.013000"},
+      // The band was changed in the report after the rig read it.
+      {composed("7000", "Q1BCD", "001", "005", "XYZ"), ""},
+      {composed("14000", "Q1BCD", "003", "005", "XYZ"), ""},
+      {composed("14000", "Q1BCD", "004", "005", "XYZ"), ""},
+      {composed("14000", "Q1BCD", "1001", "005", "XYZ"), ""},
+  };
+  for (const auto& c : cases) {
+    Adif read = readAdif(adif::fromReport(cr({c.line}), header).text);
+    ASSERT_EQ(read.records.size(), 1u) << c.line;
+    EXPECT_EQ(read.records[0].contains("FREQ") ? read.records[0]["FREQ"] : "", c.freq) << c.line;
   }
 }
 
