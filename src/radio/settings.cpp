@@ -53,8 +53,7 @@ Values readSettingsFile(tk::FileSystem& files, const QString& path, std::string*
   return file.status() == QSettings::NoError ? values : Values{};
 }
 
-bool keepSettings(tk::FileSystem& files, const QString& path, const QString& group,
-                  const std::map<std::string, std::string>& values, std::string* problem) {
+bool keepSettings(tk::FileSystem& files, const QString& path, const Groups& groups, std::string* problem) {
   std::string bytes;
   try {
     bytes = files.readRegular(tk::Path::native(QFile::encodeName(path).toStdString()), kMaxSettingsFile);
@@ -73,9 +72,11 @@ bool keepSettings(tk::FileSystem& files, const QString& path, const QString& gro
       if (problem) *problem = "not an INI file";
       return false;
     }
-    file.beginGroup(group);
-    for (const auto& [key, value] : values) file.setValue(QString::fromStdString(key), QString::fromStdString(value));
-    file.endGroup();
+    for (const auto& [group, values] : groups) {
+      file.beginGroup(group);
+      for (const auto& [key, value] : values) file.setValue(QString::fromStdString(key), QString::fromStdString(value));
+      file.endGroup();
+    }
     file.sync();
   }
   QFile written(copy.fileName());

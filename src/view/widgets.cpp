@@ -67,6 +67,7 @@ bool isBacktab(const QKeyEvent* e) {
 // A function key goes to the form's handler before the widget sees it; one
 // the form does not take goes on to the widget.
 bool functionKey(ProgramView& view, tk::Control& c, const QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) return view.app().escapeKey(c.form());
   if (e->key() < Qt::Key_F1 || e->key() > Qt::Key_F35) return false;
   return view.app().functionKey(c.form(), e->key() - Qt::Key_F1 + 1);
 }
@@ -390,6 +391,46 @@ void ButtonWidget::keyReleaseEvent(QKeyEvent* e) {
 
 void ButtonWidget::focusInEvent(QFocusEvent* e) {
   QPushButton::focusInEvent(e);
+  reportMouseFocus(view_, model_, e);
+}
+
+// ---- Check box
+
+CheckBoxWidget::CheckBoxWidget(ProgramView& view, tk::CheckBox& model, QWidget* parent)
+    : QCheckBox(parent), view_(view), model_(model) {
+  connect(this, &QCheckBox::toggled, this, [this](bool on) {
+    if (!view_.syncing() && on != model_.checked()) view_.app().check(model_, on);
+  });
+}
+
+void CheckBoxWidget::push(unsigned what) {
+  if (what & tk::kCaptionChanged) setText(toQt(model_.caption()));
+  if ((what & tk::kIndexChanged) && isChecked() != model_.checked()) setChecked(model_.checked());
+}
+
+void CheckBoxWidget::keyPressEvent(QKeyEvent* e) {
+  if (functionKey(view_, model_, e)) return;
+  if (isTab(e)) {
+    view_.app().tab(isBacktab(e));
+    return;
+  }
+  std::string chars = typedChars(e);
+  if (chars.empty()) {
+    QCheckBox::keyPressEvent(e);
+    return;
+  }
+  // The model toggles on Space, after its key handler.
+  for (char ch : chars) view_.app().keyPress(model_, ch);
+}
+
+void CheckBoxWidget::keyReleaseEvent(QKeyEvent* e) {
+  // Space was the model's; Qt's own toggle on release would undo it.
+  if (e->key() == Qt::Key_Space) return;
+  QCheckBox::keyReleaseEvent(e);
+}
+
+void CheckBoxWidget::focusInEvent(QFocusEvent* e) {
+  QCheckBox::focusInEvent(e);
   reportMouseFocus(view_, model_, e);
 }
 

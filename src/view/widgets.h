@@ -4,6 +4,7 @@
 // model; editing keys that type nothing are left to the widget, whose
 // resulting state is copied back into the model. push() shows what the
 // model changed.
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,21 @@ class ButtonWidget : public QPushButton {
  private:
   ProgramView& view_;
   tk::Button& model_;
+};
+
+class CheckBoxWidget : public QCheckBox {
+ public:
+  CheckBoxWidget(ProgramView& view, tk::CheckBox& model, QWidget* parent);
+  void push(unsigned what);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+
+ private:
+  ProgramView& view_;
+  tk::CheckBox& model_;
 };
 
 }  // namespace view

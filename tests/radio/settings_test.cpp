@@ -126,13 +126,13 @@ TEST_F(SettingsFileTest, StationDataAreKeptBesideTheOtherSettingsAndReadBack) {
       {"address", "Box 1, Town"}, {"soapbox1", " E-mail: none"}, {"soapbox2", ""}};
   // Nothing there yet: the folder and the file are made.
   std::string problem;
-  ASSERT_TRUE(keepSettings(files, settingsPath(), "station", station, &problem)) << problem;
+  ASSERT_TRUE(keepSettings(files, settingsPath(), {{"station", station}}, &problem)) << problem;
   EXPECT_EQ(loadSettings({}, files).station, station);
   // Another file's settings stay, and a second "Generate " replaces the first's data.
   write("; mine\n[rig]\naddress = localhost:4533\n[station]\ncallsign = OLD\nname = Old\n");
   std::map<std::string, std::string> second = station;
   second["callsign"] = "Q8YY";
-  ASSERT_TRUE(keepSettings(files, settingsPath(), "station", second, &problem)) << problem;
+  ASSERT_TRUE(keepSettings(files, settingsPath(), {{"station", second}}, &problem)) << problem;
   Settings s = loadSettings({}, files);
   EXPECT_EQ(s.station, second);
   EXPECT_EQ(s.rig, (Endpoint{"localhost", 4533}));
@@ -148,7 +148,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     QDir().mkpath(home.path());
     make();
     std::string problem;
-    EXPECT_FALSE(keepSettings(files, settingsPath(), "station", {{"callsign", "Q9ZZ"}}, &problem));
+    EXPECT_FALSE(keepSettings(files, settingsPath(), {{"station", {{"callsign", "Q9ZZ"}}}}, &problem));
     EXPECT_EQ(problem, "not a regular file");
     QFileInfo left(conf());
     EXPECT_FALSE(left.isFile());
