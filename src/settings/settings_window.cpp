@@ -50,25 +50,25 @@ const char* const SettingsWindow::kKeyerItems[3] = {"none", "cwdaemon", "the rig
 SettingsWindow::SettingsWindow(Program& program)
     : tk::Form(program.app, "SettingsWindow"),
       stationBoxes{},
-      rigAddress(place(add<tk::Edit>("rigAddress"), kLeftBox, kFirstRow + 7 * kRow + 16, kLeftWidth, kBoxHeight)),
-      keyerChoice(place(add<tk::ListBox>("keyerChoice"), kLeftBox, kFirstRow + 8 * kRow + 16, kLeftWidth, 58)),
-      keyerAddress(place(add<tk::Edit>("keyerAddress"), kLeftBox, kFirstRow + 8 * kRow + 80, kLeftWidth, kBoxHeight)),
-      speed(place(add<tk::Edit>("speed"), kLeftBox, kFirstRow + 9 * kRow + 80, 60, kBoxHeight)),
-      rst(place(add<tk::Edit>("rst"), kLeftBox, kFirstRow + 10 * kRow + 80, 60, kBoxHeight)),
-      cutNumbers(place(add<tk::CheckBox>("cutNumbers"), kLeftBox, kFirstRow + 11 * kRow + 80, kLeftWidth, kBoxHeight)),
+      rigAddress(place(add<tk::Edit>("rigAddress"), kLeftBox, 218, kLeftWidth, kBoxHeight)),
+      keyerChoice(place(add<tk::ListBox>("keyerChoice"), kLeftBox, 264, kLeftWidth, 50)),
+      keyerAddress(place(add<tk::Edit>("keyerAddress"), kLeftBox, 320, kLeftWidth, kBoxHeight)),
+      speed(place(add<tk::Edit>("speed"), kLeftBox, 346, 60, kBoxHeight)),
+      rst(place(add<tk::Edit>("rst"), kLeftBox, 372, 60, kBoxHeight)),
+      cutNumbers(place(add<tk::CheckBox>("cutNumbers"), kLeftBox, 398, kLeftWidth, kBoxHeight)),
       messages{},
-      esm(place(add<tk::CheckBox>("esm"), kRightBox, kFirstRow + 8 * kRow, kRightWidth, kBoxHeight)),
-      callsigns(place(add<tk::Edit>("callsigns"), kLeftBox, 414, kRightBox + kRightWidth - kLeftBox, kBoxHeight)),
-      macros(text(add<tk::Label>("macros"), kRightBox, kFirstRow + 9 * kRow,
+      esm(place(add<tk::CheckBox>("esm"), kRightBox, 244, kRightWidth, kBoxHeight)),
+      callsigns(place(add<tk::Edit>("callsigns"), kLeftBox, 450, kRightBox + kRightWidth - kLeftBox, kBoxHeight)),
+      macros(text(add<tk::Label>("macros"), kRightBox, 300,
                   "In the texts:\n{mycall}  your callsign\n{call}  the Call box\n"
-                  "{rst}  the sent RST (the one above while the box is empty)\n"
+                  "{rst}  the sent RST (if empty: RST for {rst})\n"
                   "{nr}  the sent number\n{suffix}  the sent suffix")),
-      problem(place(add<tk::Label>("problem"), kLeftLabel, 446, kRightBox + kRightWidth - kLeftLabel, 0)),
-      saveButton(place(add<tk::Button>("saveButton"), 552, 472, 88, 25)),
-      cancelButton(place(add<tk::Button>("cancelButton"), 652, 472, 88, 25)),
+      problem(place(add<tk::Label>("problem"), kLeftLabel, 482, kRightBox + kRightWidth - kLeftLabel, 0, true)),
+      saveButton(place(add<tk::Button>("saveButton"), 552, 506, 88, 25)),
+      cancelButton(place(add<tk::Button>("cancelButton"), 652, 506, 88, 25)),
       program_(program) {
   setCaption("Settings");
-  geometry = {140, 60, 760, 532};
+  geometry = {140, 40, 760, 568};
   font = {kPixels, false};
   keepOnScreen = true;
 
@@ -79,7 +79,7 @@ SettingsWindow::SettingsWindow(Program& program)
     stationBoxes[i] = &place(add<tk::Edit>(kStationKeys[i]), kLeftBox, top, kLeftWidth, kBoxHeight);
     labels_[std::string("station/") + kStationKeys[i]] = kStationLabels[i];
   }
-  text(add<tk::Label>("radioHeading"), kLeftLabel, kFirstRow + 6 * kRow + 12, "Rig and keyer", true);
+  text(add<tk::Label>("radioHeading"), kLeftLabel, 196, "Rig and keyer", true);
   text(add<tk::Label>("rigLabel"), kLeftLabel, rigAddress.geometry.top + 3, "Rig (rigctld)");
   text(add<tk::Label>("keyerLabel"), kLeftLabel, keyerChoice.geometry.top + 3, "CW keyer");
   text(add<tk::Label>("keyerAddressLabel"), kLeftLabel, keyerAddress.geometry.top + 3, "cwdaemon at");
@@ -87,7 +87,7 @@ SettingsWindow::SettingsWindow(Program& program)
   text(add<tk::Label>("rstLabel"), kLeftLabel, rst.geometry.top + 3, "RST for {rst}");
   text(add<tk::Label>("speedRange"), kLeftBox + 68, speed.geometry.top + 3, "4 to 60");
   text(add<tk::Label>("rstNote"), kLeftBox + 68, rst.geometry.top + 3, "while the sent RST is empty");
-  text(add<tk::Label>("addressNote"), kLeftBox, rigAddress.geometry.top - 16, "HOST:PORT, empty for none");
+  text(add<tk::Label>("addressNote"), kLeftBox, rigAddress.geometry.top + 23, "HOST:PORT; empty: no rig link");
   text(add<tk::Label>("messagesHeading"), kRightLabel, 8, "CW messages", true);
   for (int i = 0; i < 8; ++i) {
     int top = kFirstRow + i * kRow;
@@ -96,6 +96,7 @@ SettingsWindow::SettingsWindow(Program& program)
     messages[i] = &place(add<tk::Edit>(name), kRightBox, top, kRightWidth, kBoxHeight);
     labels_[fkey(i + 1)] = "F" + std::to_string(i + 1);
   }
+  text(add<tk::Label>("esmNote"), kRightBox + 18, esm.geometry.top + 22, "Enter after Call sends F5 and F2, on recording F3");
   text(add<tk::Label>("callsignsLabel"), kLeftLabel, callsigns.geometry.top + 3, "Callsign list");
   text(add<tk::Label>("callsignsNote"), kLeftBox, callsigns.geometry.top - 16,
        "The tour window's partial check; empty for hamradio-files' MASTER.SCP");
@@ -110,7 +111,7 @@ SettingsWindow::SettingsWindow(Program& program)
   keyerChoice.setItems({kKeyerItems[0], kKeyerItems[1], kKeyerItems[2]});
   keyerChoice.setItemIndex(0);
   cutNumbers.setCaption("Cut numbers: T for 0, N for 9");
-  esm.setCaption("Enter Sends Message: F5 F2 after Call, F3 on recording");
+  esm.setCaption("Enter Sends Message");
   saveButton.setCaption("Save");
   cancelButton.setCaption("Cancel");
 
