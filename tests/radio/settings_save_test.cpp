@@ -195,7 +195,7 @@ TEST_F(SettingsSaveTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
 }
 
 TEST_F(SettingsSaveTest, OtherSettingsOfTheFileStayAndTheNewOnesAreInForceAtOnce) {
-  writeConf("[rig]\naddress=localhost:4533\n[other]\nkept=1\n[tour]\ncallsigns=/nowhere\n");
+  writeConf("; mine\n[rig]\naddress=localhost:4533\n[other]\nkept=1\n[tour]\ncallsigns=/nowhere\n");
   const QString list = home.path() + "/calls.txt";
   {
     QFile f(list);
@@ -215,9 +215,38 @@ TEST_F(SettingsSaveTest, OtherSettingsOfTheFileStayAndTheNewOnesAreInForceAtOnce
   fill(w().callsigns, list.toStdString());
   save();
   ASSERT_FALSE(w().visible()) << w().problem.caption();
-  QByteArray text = file();
-  EXPECT_TRUE(text.contains("[other]\nkept=1\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("[rig]\naddress=\n")) << text.toStdString();  // the window said none
+  // Comments and other groups as they were, each key once, in one write.
+  EXPECT_EQ(file().toStdString(), "; mine\n"
+                                  "[rig]\n"
+                                  "address=\n"  // the window said none
+                                  "[other]\n"
+                                  "kept=1\n"
+                                  "[tour]\n"
+                                  "callsigns=" + list.toStdString() + "\n"
+                                  "\n"
+                                  "[keyer]\n"
+                                  "address=127.0.0.1:6790\n"
+                                  "cut_numbers=false\n"
+                                  "esm=false\n"
+                                  "f1=CQ KORVANE {mycall} {mycall} TEST\n"
+                                  "f2={rst} {nr} {suffix}\n"
+                                  "f3=TU\n"
+                                  "f4={mycall}\n"
+                                  "f5={call}\n"
+                                  "f6=\n"
+                                  "f7=\n"
+                                  "f8=\n"
+                                  "rst=599\n"
+                                  "wpm=36\n"
+                                  "\n"
+                                  "[station]\n"
+                                  "address=\"PO Box 0, Sample Town\"\n"
+                                  "callsign=Q3AAA\n"
+                                  "location=aa00aa\n"
+                                  "name=A. Sample\n"
+                                  "soapbox1=\" E-mail: none\"\n"
+                                  "soapbox2=\" 5 W, wire antenna\"\n");
+  EXPECT_EQ(QDir(home.path() + "/Ravnik").entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"ravnik.conf"});
   EXPECT_EQ(link->settings().keyer, (radio::Endpoint{"127.0.0.1", 6790}));
   EXPECT_EQ(link->settings().wpm, 36);
   EXPECT_TRUE(f2().keyerStatus.visible());

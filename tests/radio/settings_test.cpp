@@ -140,6 +140,38 @@ TEST_F(SettingsFileTest, StationDataAreKeptBesideTheOtherSettingsAndReadBack) {
   EXPECT_EQ(configFiles(), QStringList{"Ravnik"} << "Ravnik/ravnik.conf");
 }
 
+TEST_F(SettingsFileTest, KeptGroupsReplaceTheirKeysAndLeaveEveryOtherLineAsItWas) {
+  const Groups groups = {{"keyer", {{"wpm", "30"}, {"f6", "5NN, TU"}}}, {"station", {{"name", "Иван"}}}};
+  const struct {
+    const char* name;
+    QByteArray before;
+    std::string after;
+  } cases[] = {
+      {"nothing there", "",
+       "[keyer]\nf6=\"5NN, TU\"\nwpm=30\n\n[station]\nname=Иван\n"},
+      {"keys replaced where the group starts, the rest kept",
+       "; mine\n[keyer]\n; speed\nwpm = 26\naddress = localhost\nwpm=28\n\n[rig]\naddress = x\n",
+       "; mine\n[keyer]\nf6=\"5NN, TU\"\nwpm=30\n; speed\naddress = localhost\n\n[rig]\naddress = x\n"
+       "\n[station]\nname=Иван\n"},
+      {"no line break at the end", "[station]\nname=Old\ncallsign=Q1A",
+       "[station]\nname=Иван\ncallsign=Q1A\n\n[keyer]\nf6=\"5NN, TU\"\nwpm=30\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(conf());
+    if (!c.before.isEmpty()) write(c.before);
+    std::string problem;
+    ASSERT_TRUE(keepSettings(files, settingsPath(), groups, &problem)) << problem;
+    QFile f(conf());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), c.after);
+    Values read = readSettingsFile(files, settingsPath(), &problem);
+    EXPECT_EQ(read["keyer/wpm"], "30");
+    EXPECT_EQ(read["keyer/f6"], "5NN, TU");
+    EXPECT_EQ(read["station/name"], "Иван");
+  }
+}
+
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   for (auto [what, make] : {std::pair<const char*, std::function<void()>>{"fifo", [&] { makeFifo(); }},
                             {"folder", [&] { makeFolder(); }}}) {
