@@ -18,22 +18,8 @@ using namespace testing_support;
 
 namespace {
 
-class SettingsSaveTest : public LinkTest {
+class SettingsSaveTest : public SettingsLinkTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    conf = home.path() + "/Ravnik/ravnik.conf";
-  }
-  void TearDown() override {
-    settingsLink.reset();
-    LinkTest::TearDown();
-  }
-  void openProgram(const radio::Settings& s = {}) {
-    settingsLink.reset();
-    open(s);
-    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf);
-  }
-  SettingsWindow& w() { return p().settingsWindow; }
   void f9() { ASSERT_TRUE(app().functionKey(f2(), 9)); }
   // A box emptied and typed into, as the operator does.
   void fill(tk::Control& box, const std::string& text) {
@@ -45,19 +31,6 @@ class SettingsSaveTest : public LinkTest {
     app().focusByUser(w().saveButton, false);
     press(tk::kEnter);
   }
-  QByteArray file() {
-    QFile f(conf);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
-  }
-  void writeConf(const QByteArray& text) {
-    QDir().mkpath(home.path() + "/Ravnik");
-    QFile f(conf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  QTemporaryDir home;
-  QString conf;
-  std::unique_ptr<SettingsLink> settingsLink;
 };
 
 TEST_F(SettingsSaveTest, LoadEditSaveWritesTheseBytes) {

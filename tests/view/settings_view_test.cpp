@@ -18,27 +18,16 @@ using namespace testing_support;
 
 namespace {
 
-class SettingsViewTest : public LinkTest {
+class SettingsViewTest : public SettingsLinkTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    conf = home.path() + "/Ravnik/ravnik.conf";
+    SettingsLinkTest::SetUp();
     ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
-    open({});
-    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf);
+    openProgram();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view->window(&f2())));
   }
-  void TearDown() override {
-    settingsLink.reset();
-    LinkTest::TearDown();
-  }
-  SettingsWindow& w() { return p().settingsWindow; }
   void keys(Qt::Key k, int times) {
     for (int i = 0; i < times; ++i) key(k);
-  }
-  QByteArray file() {
-    QFile f(conf);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
   }
   // With RAVNIK_SHOTS set, a picture of the window for a person to look at.
   void shot(tk::Form& form, const char* name) {
@@ -47,10 +36,7 @@ class SettingsViewTest : public LinkTest {
     QDir().mkpath(folder);
     EXPECT_TRUE(view->window(&form)->grab().save(folder + "/" + name + ".png"));
   }
-  QTemporaryDir home;
-  QString conf;
   QUdpSocket listener;
-  std::unique_ptr<SettingsLink> settingsLink;
 };
 
 TEST_F(SettingsViewTest, WalkedByKeyboardAloneItSavesAndTheNextFKeyFollowsWithoutARestart) {
@@ -71,7 +57,13 @@ TEST_F(SettingsViewTest, WalkedByKeyboardAloneItSavesAndTheNextFKeyFollowsWithou
   key(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), view->widget(&w().cutNumbers));
   key(Qt::Key_Space);
+  EXPECT_TRUE(w().cutNumbers.checked());
   EXPECT_TRUE(widget<QCheckBox>(w().cutNumbers)->isChecked());
+  // A click toggles it as well, once.
+  for (bool on : {false, true}) {
+    QTest::mouseClick(widget<QCheckBox>(w().cutNumbers), Qt::LeftButton);
+    EXPECT_EQ(w().cutNumbers.checked(), on);
+  }
   key(Qt::Key_Return);
   typeKeys("cq test {mycall} nr {nr}");
   // F2 to F8, Enter Sends Message, the list, Save.
