@@ -13,6 +13,7 @@
 #include "station/station_window.h"
 #include "radio/settings.h"
 #include "radio/station_link.h"
+#include "settings/settings_link.h"
 #include "toolkit/files.h"
 #include "tour/tour_window.h"
 #include "view/platform.h"
@@ -112,18 +113,14 @@ int main(int argc, char** argv) {
   Program program(tk::Services{dialogs, clock, files, platform});
   // ~/.config/Ravnik/ravnik.conf, read once; it may name another callsign list.
   radio::Settings settings = radio::loadSettings(stationOptions, files);
-  if (!settings.callsigns.empty()) program.tourWindow.callListPath = tk::Path::native(settings.callsigns);
+  program.tourWindow.setCallList(settings.callsigns);
   // The station data of the last "Generate ", offered again.
   program.Form1.showKept(settings.station);
-  program.Form1.keepStation = [&files](const TForm1::StationData& station) {
-    std::string problem;
-    if (!radio::keepSettings(files, radio::settingsPath(), QStringLiteral("station"), station, &problem))
-      std::fprintf(stderr, "ravnik: %s: station data not kept: %s\n", qPrintable(radio::settingsPath()),
-                   problem.c_str());
-  };
   view::ProgramView view(program);
   dialogs.setView(&view);
   radio::StationLink station(view, std::move(settings));
+  // The settings window (F9) and the station data "Generate " keeps.
+  SettingsLink settingsLink(program, station, files);
   if (continueFolder) {
     tk::Text message;
     bool carried = program.Form1.continueLog(*continueFolder, message);

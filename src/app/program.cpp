@@ -4,6 +4,7 @@
 #include "editor/editor_window.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
+#include "settings/settings_window.h"
 #include "tour/tour_window.h"
 
 Program::Program(tk::Services services)
@@ -12,11 +13,14 @@ Program::Program(tk::Services services)
       form2_(std::make_unique<TForm2>(*this)),
       form3_(std::make_unique<TForm3>(*this)),
       tourWindow_(std::make_unique<TourWindow>(*this)),
+      settingsWindow_(std::make_unique<SettingsWindow>(*this)),
       Form1(*form1_),
       Form2(*form2_),
       Form3(*form3_),
-      tourWindow(*tourWindow_) {
+      tourWindow(*tourWindow_),
+      settingsWindow(*settingsWindow_) {
   tourWindow.attach();
+  settingsWindow.attach();
   Form1.show();
 }
 

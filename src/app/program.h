@@ -10,6 +10,7 @@ class TForm1;
 class TForm2;
 class TForm3;
 class TourWindow;
+class SettingsWindow;
 
 class Program {
  public:
@@ -26,12 +27,14 @@ class Program {
   std::unique_ptr<TForm3> form3_;
   // The tour window, created after the three so their order stays.
   std::unique_ptr<TourWindow> tourWindow_;
+  std::unique_ptr<SettingsWindow> settingsWindow_;
 
  public:
   TForm1& Form1;
   TForm2& Form2;
   TForm3& Form3;
   TourWindow& tourWindow;
+  SettingsWindow& settingsWindow;
   // Serial number of the contact being entered.
   int QsoCounter = 1;
 };

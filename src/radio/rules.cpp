@@ -80,6 +80,7 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
   auto bad = [&](const std::string& where, const std::string& value, const char* what, const char* off) {
     std::string source = where.starts_with("--") ? where : fileName + ": " + where;
     out.problems.push_back(source + " \"" + value + "\": " + what + "; " + off);
+    if (!where.starts_with("--")) out.bad.push_back({where, value, what});
   };
   // Other sections of the file belong to other parts of the program.
   for (const auto& [key, value] : file)

@@ -68,6 +68,11 @@ struct Loaded {
   Settings settings;
   // One line per unknown key or bad value, saying what stays off.
   std::vector<std::string> problems;
+  // The bad values of the file, each with why it is bad.
+  struct Bad {
+    std::string key, value, why;
+  };
+  std::vector<Bad> bad;
 };
 
 // The values of the file named `fileName` with the command line over them.

@@ -10,7 +10,14 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/text.h"
 
 namespace radio {
 
@@ -53,8 +60,67 @@ Values readSettingsFile(tk::FileSystem& files, const QString& path, std::string*
   return file.status() == QSettings::NoError ? values : Values{};
 }
 
-bool keepSettings(tk::FileSystem& files, const QString& path, const QString& group,
-                  const std::map<std::string, std::string>& values, std::string* problem) {
+namespace {
+
+// The name of a "[group]" line, or nothing.
+std::optional<std::string> sectionOf(std::string_view line) {
+  std::string t = tk::trim(line);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return std::nullopt;
+  return tk::trim(std::string_view(t).substr(1, t.size() - 2));
+}
+
+// The key of a "key = value" line; empty for a comment or anything else.
+std::string keyOf(std::string_view line) {
+  std::string t = tk::trim(line);
+  size_t eq = t.find('=');
+  if (t.empty() || t[0] == ';' || t[0] == '#' || eq == std::string::npos) return {};
+  return tk::trim(std::string_view(t).substr(0, eq));
+}
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+// The groups as QSettings writes them, so that the reader takes every value
+// back as it was: the whole text, and each group's lines.
+bool encode(const Groups& groups, std::string& whole, std::map<std::string, std::vector<std::string>>& lines,
+            std::string* problem) {
+  QTemporaryFile blank;
+  if (!privateCopy(blank, {}, problem)) return false;
+  {
+    QSettings file(blank.fileName(), QSettings::IniFormat);
+    for (const auto& [group, values] : groups) {
+      file.beginGroup(group);
+      for (const auto& [key, value] : values) file.setValue(QString::fromStdString(key), QString::fromStdString(value));
+      file.endGroup();
+    }
+    file.sync();
+  }
+  QFile written(blank.fileName());
+  if (!written.open(QIODevice::ReadOnly)) {
+    if (problem) *problem = written.errorString().toStdString();
+    return false;
+  }
+  whole = written.readAll().toStdString();
+  std::string group;
+  for (std::string_view line : linesOf(whole)) {
+    if (std::optional<std::string> g = sectionOf(line))
+      group = *g;
+    else if (!keyOf(line).empty())
+      lines[group].emplace_back(line);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool keepSettings(tk::FileSystem& files, const QString& path, const Groups& groups, std::string* problem) {
   std::string bytes;
   try {
     bytes = files.readRegular(tk::Path::native(QFile::encodeName(path).toStdString()), kMaxSettingsFile);
@@ -67,26 +133,48 @@ bool keepSettings(tk::FileSystem& files, const QString& path, const QString& gro
   }
   QTemporaryFile copy;
   if (!privateCopy(copy, bytes, problem)) return false;
-  {
-    QSettings file(copy.fileName(), QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
-      if (problem) *problem = "not an INI file";
-      return false;
-    }
-    file.beginGroup(group);
-    for (const auto& [key, value] : values) file.setValue(QString::fromStdString(key), QString::fromStdString(value));
-    file.endGroup();
-    file.sync();
-  }
-  QFile written(copy.fileName());
-  if (!written.open(QIODevice::ReadOnly)) {
-    if (problem) *problem = written.errorString().toStdString();
+  if (QSettings(copy.fileName(), QSettings::IniFormat).status() != QSettings::NoError) {
+    if (problem) *problem = "not an INI file";
     return false;
+  }
+  std::string whole;
+  std::map<std::string, std::vector<std::string>> lines;
+  if (!encode(groups, whole, lines, problem)) return false;
+  // The file's other lines, comments and groups stay as they are; the keys
+  // written go where their group starts.
+  std::string text;
+  std::set<std::string> done;
+  std::string group;
+  for (std::string_view line : linesOf(bytes)) {
+    if (std::optional<std::string> g = sectionOf(line)) {
+      group = *g;
+      text.append(line) += '\n';
+      auto ours = lines.find(group);
+      if (ours != lines.end() && done.insert(group).second)
+        for (const std::string& l : ours->second) text.append(l) += '\n';
+      continue;
+    }
+    auto ours = lines.find(group);
+    std::string key = keyOf(line);
+    if (ours != lines.end() && !key.empty() &&
+        std::any_of(ours->second.begin(), ours->second.end(), [&](const std::string& l) { return keyOf(l) == key; }))
+      continue;
+    text.append(line) += '\n';
+  }
+  if (tk::trim(bytes).empty()) {
+    text = whole;
+  } else {
+    for (const auto& [name, groupLines] : lines) {
+      if (done.count(name)) continue;
+      text += "\n[" + name + "]\n";
+      for (const std::string& l : groupLines) text.append(l) += '\n';
+    }
   }
   QDir().mkpath(QFileInfo(path).absolutePath());
   // Whole or not at all: a crash never leaves half a settings file.
   QSaveFile out(path);
-  if (out.open(QIODevice::WriteOnly) && out.write(written.readAll()) >= 0 && out.commit()) return true;
+  auto size = static_cast<qint64>(text.size());
+  if (out.open(QIODevice::WriteOnly) && out.write(text.data(), size) == size && out.commit()) return true;
   if (problem) *problem = out.errorString().toStdString();
   return false;
 }

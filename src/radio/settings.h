@@ -24,11 +24,11 @@ QString settingsPath();
 // why. Nothing, and no problem, when the file is missing.
 Values readSettingsFile(tk::FileSystem& files, const QString& path, std::string* problem);
 
-// Puts `values` under [group] of the settings file at `path`, the rest of
-// it as it was, written whole beside it and renamed over it. A file there
-// that cannot be read is left alone: false, and `problem` says why.
-bool keepSettings(tk::FileSystem& files, const QString& path, const QString& group,
-                  const std::map<std::string, std::string>& values, std::string* problem);
+// Puts each group's values under its [group] of the settings file at `path`,
+// the rest of it as it was, in one write whole beside it renamed over it. A
+// file there that cannot be read is left alone: false, and `problem` says why.
+using Groups = std::map<QString, std::map<std::string, std::string>>;
+bool keepSettings(tk::FileSystem& files, const QString& path, const Groups& groups, std::string* problem);
 
 // The settings file with the command line over it; each problem goes to
 // standard error and its feature stays off. The one reading of the file.

@@ -159,13 +159,15 @@ void TForm1::showKept(const StationData& kept) {
   if (app().focused() == &Edit1) Edit1.selectAll();
 }
 
+TForm1::StationData TForm1::stationData() {
+  StationData typed;
+  for (auto [key, box] : stationBoxes()) typed[key] = tk::toUtf8(box->text());
+  return typed;
+}
+
 void TForm1::Button1Click() {
   // What --continue put there is the folder's, not the operator's.
-  if (keepStation && !continuing_) {
-    StationData typed;
-    for (auto [key, box] : stationBoxes()) typed[key] = tk::toUtf8(box->text());
-    keepStation(typed);
-  }
+  if (keepStation && !continuing_) keepStation(stationData());
   if (Edit1.text().find('/') != tk::Text::npos) Edit1.setText(BaseCall(Edit1.text()));
   Edit1.setText(tk::upperLocale(Edit1.text()));
   program_.Form2.show();

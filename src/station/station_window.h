@@ -68,6 +68,8 @@ class TForm1 : public tk::Form {
   // Fills the boxes from what an earlier start kept; a box whose value is
   // missing or could never have been typed keeps its default.
   void showKept(const StationData& kept);
+  // The boxes as they read now.
+  StationData stationData();
 
   // The report file and the repeat journal in the log folder.
   tk::Path reportPath() const;

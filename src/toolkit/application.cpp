@@ -119,6 +119,16 @@ void Application::selectItem(ListBox& list, int index) {
   });
 }
 
+void Application::check(CheckBox& box, bool on) {
+  event([&] { box.setChecked(on); });
+}
+
+bool Application::escapeKey(Form& f) {
+  bool taken = false;
+  event([&] { taken = f.onEscape && f.onEscape(); });
+  return taken;
+}
+
 bool Application::functionKey(Form& f, int n) {
   bool taken = false;
   event([&] { taken = f.onFunctionKey && f.onFunctionKey(n); });

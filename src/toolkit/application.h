@@ -54,8 +54,12 @@ class Application {
   // The operator brought another of the program's windows to the front.
   void activateByUser(Form& f);
   void selectItem(ListBox& list, int index);
+  // The operator clicked a check box on or off.
+  void check(CheckBox& box, bool on);
   // A function key pressed in form f; true when a handler took it.
   bool functionKey(Form& f, int n);
+  // Esc pressed in form f; true when a handler took it.
+  bool escapeKey(Form& f);
   void tick(Timer& t);
   // Window-manager close request.
   void closeRequest(Form& f);

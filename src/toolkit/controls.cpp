@@ -50,6 +50,22 @@ void Button::deliver(char ch) {
   if (ch == tk::kEnter || ch == tk::kSpace) click();
 }
 
+void CheckBox::setCaption(const Text& t) {
+  if (caption_ == t) return;
+  caption_ = t;
+  touch(kCaptionChanged);
+}
+
+void CheckBox::setChecked(bool on) {
+  if (checked_ == on) return;
+  checked_ = on;
+  touch(kIndexChanged);
+}
+
+void CheckBox::deliver(char ch) {
+  if (ch == tk::kSpace) setChecked(!checked_);
+}
+
 void Edit::fetch() const {
   if (!stale_ || !fetchScreen) return;
   stale_ = false;

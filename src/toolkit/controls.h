@@ -13,7 +13,7 @@ namespace tk {
 class Form;
 class Application;
 
-enum class Kind { Label, Edit, Memo, ListBox, Button, Image };
+enum class Kind { Label, Edit, Memo, ListBox, Button, Image, CheckBox };
 
 // What changed in a control or form since the view last looked.
 enum Change : unsigned {
@@ -201,6 +201,21 @@ class ListBox : public Control {
  private:
   std::vector<Text> items_;
   int itemIndex_ = -1;
+};
+
+// A box that is on or off; Space toggles it, as a click does.
+class CheckBox : public Control {
+ public:
+  CheckBox(Form& f, std::string name) : Control(f, std::move(name), Kind::CheckBox) {}
+  const Text& caption() const { return caption_; }
+  void setCaption(const Text& t);
+  bool checked() const { return checked_; }
+  void setChecked(bool on);
+  void deliver(char ch) override;
+
+ private:
+  Text caption_;
+  bool checked_ = false;
 };
 
 class Timer {

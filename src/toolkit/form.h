@@ -44,6 +44,8 @@ class Form {
   // A key that types no character (n = 12 for F12) pressed in this form;
   // true when the form took it.
   std::function<bool(int n)> onFunctionKey;
+  // Esc pressed in this form; true when the form took it.
+  std::function<bool()> onEscape;
   // A tool window: never the active form, so a click into it leaves the
   // keyboard where it was.
   bool neverActive = false;

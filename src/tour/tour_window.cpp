@@ -49,6 +49,7 @@ TourWindow::TourWindow(Program& program)
       notYetList(place(add<tk::ListBox>("notYetList"), 336, 28, 177, 177)),
       partialHeading(label(add<tk::Label>("partialHeading"), 528, 8, "Partial check:")),
       partialList(place(add<tk::ListBox>("partialList"), 528, 28, 177, 177)),
+      settingsButton(place(add<tk::Button>("settingsButton"), 16, 150, 96, 24)),
       tick(addTimer("tick")),
       program_(program) {
   setCaption("Tours");
@@ -70,6 +71,16 @@ TourWindow::TourWindow(Program& program)
   tick.enabled = false;
   tick.onTimer = [this] { refresh(); };
   callListPath = kMasterCallsigns;
+  settingsButton.setCaption("Settings...");
+}
+
+void TourWindow::setCallList(const std::string& file) {
+  callListPath = file.empty() ? tk::Path(kMasterCallsigns) : tk::Path::native(file);
+  callListRead_ = false;
+  callList_.clear();
+  if (!visible()) return;
+  loadCallList();
+  partialCheck();
 }
 
 void TourWindow::attach() {

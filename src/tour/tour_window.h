@@ -25,10 +25,15 @@ class TourWindow : public tk::Form {
   std::array<tk::Label*, tour::kTours> tourHeads;
   std::array<tk::Label*, tour::kBands> bandHeads;
   std::array<std::array<tk::Label*, tour::kTours>, tour::kBands> counts;
+  tk::Button& settingsButton;  // opens the settings window
   tk::Timer& tick;
 
   // The callsign list file; read once, at the first showing.
   tk::Path callListPath;
+
+  // Another callsign list file (UTF-8, empty for the default): read at
+  // once when the window shows, else at its next showing.
+  void setCallList(const std::string& file);
 
   // Takes F12, the QSO window's button and the changes of its Call box;
   // once every window exists.

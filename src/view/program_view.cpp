@@ -56,6 +56,9 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
     case tk::Kind::Button:
       w = new ButtonWidget(view, static_cast<tk::Button&>(c), parent);
       break;
+    case tk::Kind::CheckBox:
+      w = new CheckBoxWidget(view, static_cast<tk::CheckBox&>(c), parent);
+      break;
   }
   if ((c.kind() == tk::Kind::Edit || c.kind() == tk::Kind::Memo) && c.color.role == tk::Color::Rgb)
     setColors(w, QPalette::Base, QPalette::Text, c.color);
@@ -256,6 +259,9 @@ void ProgramView::push(tk::Control& c, unsigned what) {
       break;
     case tk::Kind::Label:
       if (what & tk::kCaptionChanged) static_cast<QLabel*>(w)->setText(toQt(static_cast<tk::Label&>(c).caption()));
+      break;
+    case tk::Kind::CheckBox:
+      static_cast<CheckBoxWidget*>(w)->push(what);
       break;
     case tk::Kind::Image:
       break;

@@ -67,6 +67,7 @@ bool isBacktab(const QKeyEvent* e) {
 // A function key goes to the form's handler before the widget sees it; one
 // the form does not take goes on to the widget.
 bool functionKey(ProgramView& view, tk::Control& c, const QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) return view.app().escapeKey(c.form());
   if (e->key() < Qt::Key_F1 || e->key() > Qt::Key_F35) return false;
   return view.app().functionKey(c.form(), e->key() - Qt::Key_F1 + 1);
 }
@@ -358,39 +359,58 @@ void ListBoxWidget::focusInEvent(QFocusEvent* e) {
   reportMouseFocus(view_, model_, e);
 }
 
-// ---- Button
+// ---- Button and check box
 
-ButtonWidget::ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent)
-    : QPushButton(parent), view_(view), model_(model) {
-  setAutoDefault(false);
-  connect(this, &QPushButton::clicked, this, [this] {
-    if (!view_.syncing()) view_.app().click(model_);
-  });
-}
-
-void ButtonWidget::keyPressEvent(QKeyEvent* e) {
-  if (functionKey(view_, model_, e)) return;
+template <class Base>
+void PressableWidget<Base>::keyPressEvent(QKeyEvent* e) {
+  if (functionKey(view_, control_, e)) return;
   if (isTab(e)) {
     view_.app().tab(isBacktab(e));
     return;
   }
   std::string chars = typedChars(e);
   if (chars.empty()) {
-    QPushButton::keyPressEvent(e);
+    Base::keyPressEvent(e);
     return;
   }
-  // The model clicks the button on Enter or Space, after its key handler.
-  for (char ch : chars) view_.app().keyPress(model_, ch);
+  // The model clicks or toggles on Enter or Space, after its key handler.
+  for (char ch : chars) view_.app().keyPress(control_, ch);
 }
 
-void ButtonWidget::keyReleaseEvent(QKeyEvent* e) {
+template <class Base>
+void PressableWidget<Base>::keyReleaseEvent(QKeyEvent* e) {
+  // Space was the model's; Qt's own click on release would do it again.
   if (e->key() == Qt::Key_Space) return;
-  QPushButton::keyReleaseEvent(e);
+  Base::keyReleaseEvent(e);
 }
 
-void ButtonWidget::focusInEvent(QFocusEvent* e) {
-  QPushButton::focusInEvent(e);
-  reportMouseFocus(view_, model_, e);
+template <class Base>
+void PressableWidget<Base>::focusInEvent(QFocusEvent* e) {
+  Base::focusInEvent(e);
+  reportMouseFocus(view_, control_, e);
+}
+
+template class PressableWidget<QPushButton>;
+template class PressableWidget<QCheckBox>;
+
+ButtonWidget::ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent)
+    : PressableWidget(view, model, parent) {
+  setAutoDefault(false);
+  connect(this, &QPushButton::clicked, this, [this, &model] {
+    if (!view_.syncing()) view_.app().click(model);
+  });
+}
+
+CheckBoxWidget::CheckBoxWidget(ProgramView& view, tk::CheckBox& model, QWidget* parent)
+    : PressableWidget(view, model, parent), model_(model) {
+  connect(this, &QCheckBox::toggled, this, [this](bool on) {
+    if (!view_.syncing() && on != model_.checked()) view_.app().check(model_, on);
+  });
+}
+
+void CheckBoxWidget::push(unsigned what) {
+  if (what & tk::kCaptionChanged) setText(toQt(model_.caption()));
+  if ((what & tk::kIndexChanged) && isChecked() != model_.checked()) setChecked(model_.checked());
 }
 
 }  // namespace view

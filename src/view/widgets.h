@@ -4,6 +4,7 @@
 // model; editing keys that type nothing are left to the widget, whose
 // resulting state is copied back into the model. push() shows what the
 // model changed.
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,18 +88,34 @@ class ListBoxWidget : public QListWidget {
   tk::ListBox& model_;
 };
 
-class ButtonWidget : public QPushButton {
+// A widget the model clicks or toggles when a key types Enter or Space.
+template <class Base>
+class PressableWidget : public Base {
  public:
-  ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent);
+  PressableWidget(ProgramView& view, tk::Control& model, QWidget* parent) : Base(parent), view_(view), control_(model) {}
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  ProgramView& view_;
 
  private:
-  ProgramView& view_;
-  tk::Button& model_;
+  tk::Control& control_;
+};
+
+class ButtonWidget : public PressableWidget<QPushButton> {
+ public:
+  ButtonWidget(ProgramView& view, tk::Button& model, QWidget* parent);
+};
+
+class CheckBoxWidget : public PressableWidget<QCheckBox> {
+ public:
+  CheckBoxWidget(ProgramView& view, tk::CheckBox& model, QWidget* parent);
+  void push(unsigned what);
+
+ private:
+  tk::CheckBox& model_;
 };
 
 }  // namespace view

@@ -363,7 +363,21 @@ class Driver {
     if (r < 875) return restart();
     if (r < 877) return formEvent("close", &tk::Application::closeRequest);
     if (r < 880) return secondCopy();
+    if (r < 886) return commandKey();
     return memoEdit();
+  }
+
+  // F9 opens the settings window, F12 the tour window, Esc closes the
+  // settings window; in whatever window is active.
+  void commandKey() {
+    tk::Form* f = app().activeForm();
+    if (!f) return;
+    int n = pick(3);
+    note((n == 2 ? std::string("Esc") : n == 0 ? "F9" : "F12") + " in " + f->name());
+    if (n == 2)
+      app().escapeKey(*f);
+    else
+      app().functionKey(*f, n == 0 ? 9 : 12);
   }
 
   void press(char key) {

@@ -597,3 +597,43 @@ TEST(FilesTest, AFileTheUserNamesIsReadOnlyWhenRegularAndWithinItsBound) {
 }
 
 }  // namespace
+
+TEST_F(ToolkitTest, SpaceTogglesACheckBoxAfterItsKeyHandlerAndNothingElseDoes) {
+  tk::CheckBox& box = main.make<tk::CheckBox>("Box", 3);
+  std::string seen;
+  box.onKeyPress = [&](char& k) {
+    seen += k;
+    if (k == 'n') k = ' ';  // a handler may turn a key into Space
+  };
+  app.takeChanges();
+  const struct {
+    char key;
+    bool checked;
+  } steps[] = {{' ', true}, {13, true}, {'x', true}, {' ', false}, {'n', true}, {8, true}};
+  for (auto step : steps) {
+    app.keyPress(box, step.key);
+    EXPECT_EQ(box.checked(), step.checked) << int(step.key);
+  }
+  EXPECT_EQ(seen, std::string(" \rx n\b"));
+  // Each change is pushed to the view; the same state again is none.
+  tk::Application::Changes changes = app.takeChanges();
+  ASSERT_FALSE(changes.controls.empty());
+  EXPECT_EQ(changes.controls.front().second & tk::kIndexChanged, tk::kIndexChanged);
+  app.check(box, true);
+  EXPECT_TRUE(app.takeChanges().controls.empty());
+  app.check(box, false);
+  EXPECT_FALSE(box.checked());
+}
+
+TEST_F(ToolkitTest, EscGoesToTheFormsHandlerAsOneEvent) {
+  int escapes = 0;
+  main.onEscape = [&] {
+    if (++escapes == 2) throw tk::Error("Broken");
+    return true;
+  };
+  EXPECT_TRUE(app.escapeKey(main));
+  EXPECT_FALSE(app.escapeKey(main));
+  EXPECT_FALSE(app.escapeKey(other));  // no handler
+  EXPECT_EQ(escapes, 2);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Broken."});
+}

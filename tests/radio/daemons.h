@@ -7,15 +7,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
 
 #include "../model/harness.h"
 #include "radio/station_link.h"
+#include "settings/settings_link.h"
 #include "view/program_view.h"
 
 namespace testing_support {
@@ -146,6 +149,40 @@ class LinkTest : public ProgramTest {
 
   std::unique_ptr<view::ProgramView> view;
   std::unique_ptr<radio::StationLink> link;
+};
+
+// The station link with the settings window over it, writing a settings
+// file of the test's own.
+class SettingsLinkTest : public LinkTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    conf = home.path() + "/Ravnik/ravnik.conf";
+  }
+  void TearDown() override {
+    settingsLink.reset();
+    LinkTest::TearDown();
+  }
+  void openProgram(const radio::Settings& s = {}) {
+    settingsLink.reset();
+    open(s);
+    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf);
+  }
+  SettingsWindow& w() { return p().settingsWindow; }
+  // The settings file's bytes, "(none)" when there is none.
+  QByteArray file() {
+    QFile f(conf);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+  }
+  void writeConf(const QByteArray& text) {
+    QDir().mkpath(home.path() + "/Ravnik");
+    QFile f(conf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QTemporaryDir home;
+  QString conf;
+  std::unique_ptr<SettingsLink> settingsLink;
 };
 
 }  // namespace testing_support

@@ -126,18 +126,50 @@ TEST_F(SettingsFileTest, StationDataAreKeptBesideTheOtherSettingsAndReadBack) {
       {"address", "Box 1, Town"}, {"soapbox1", " E-mail: none"}, {"soapbox2", ""}};
   // Nothing there yet: the folder and the file are made.
   std::string problem;
-  ASSERT_TRUE(keepSettings(files, settingsPath(), "station", station, &problem)) << problem;
+  ASSERT_TRUE(keepSettings(files, settingsPath(), {{"station", station}}, &problem)) << problem;
   EXPECT_EQ(loadSettings({}, files).station, station);
   // Another file's settings stay, and a second "Generate " replaces the first's data.
   write("; mine\n[rig]\naddress = localhost:4533\n[station]\ncallsign = OLD\nname = Old\n");
   std::map<std::string, std::string> second = station;
   second["callsign"] = "Q8YY";
-  ASSERT_TRUE(keepSettings(files, settingsPath(), "station", second, &problem)) << problem;
+  ASSERT_TRUE(keepSettings(files, settingsPath(), {{"station", second}}, &problem)) << problem;
   Settings s = loadSettings({}, files);
   EXPECT_EQ(s.station, second);
   EXPECT_EQ(s.rig, (Endpoint{"localhost", 4533}));
   // Written whole and renamed: nothing is left beside it.
   EXPECT_EQ(configFiles(), QStringList{"Ravnik"} << "Ravnik/ravnik.conf");
+}
+
+TEST_F(SettingsFileTest, KeptGroupsReplaceTheirKeysAndLeaveEveryOtherLineAsItWas) {
+  const Groups groups = {{"keyer", {{"wpm", "30"}, {"f6", "5NN, TU"}}}, {"station", {{"name", "Иван"}}}};
+  const struct {
+    const char* name;
+    QByteArray before;
+    std::string after;
+  } cases[] = {
+      {"nothing there", "",
+       "[keyer]\nf6=\"5NN, TU\"\nwpm=30\n\n[station]\nname=Иван\n"},
+      {"keys replaced where the group starts, the rest kept",
+       "; mine\n[keyer]\n; speed\nwpm = 26\naddress = localhost\nwpm=28\n\n[rig]\naddress = x\n",
+       "; mine\n[keyer]\nf6=\"5NN, TU\"\nwpm=30\n; speed\naddress = localhost\n\n[rig]\naddress = x\n"
+       "\n[station]\nname=Иван\n"},
+      {"no line break at the end", "[station]\nname=Old\ncallsign=Q1A",
+       "[station]\nname=Иван\ncallsign=Q1A\n\n[keyer]\nf6=\"5NN, TU\"\nwpm=30\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(conf());
+    if (!c.before.isEmpty()) write(c.before);
+    std::string problem;
+    ASSERT_TRUE(keepSettings(files, settingsPath(), groups, &problem)) << problem;
+    QFile f(conf());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), c.after);
+    Values read = readSettingsFile(files, settingsPath(), &problem);
+    EXPECT_EQ(read["keyer/wpm"], "30");
+    EXPECT_EQ(read["keyer/f6"], "5NN, TU");
+    EXPECT_EQ(read["station/name"], "Иван");
+  }
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
@@ -148,7 +180,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     QDir().mkpath(home.path());
     make();
     std::string problem;
-    EXPECT_FALSE(keepSettings(files, settingsPath(), "station", {{"callsign", "Q9ZZ"}}, &problem));
+    EXPECT_FALSE(keepSettings(files, settingsPath(), {{"station", {{"callsign", "Q9ZZ"}}}}, &problem));
     EXPECT_EQ(problem, "not a regular file");
     QFileInfo left(conf());
     EXPECT_FALSE(left.isFile());

@@ -133,6 +133,7 @@ class ViewThemeTest : public ViewLookTest, public ::testing::WithParamInterface<
     if (GetParam().afterTheWindows) apply();
     app().click(f1().Button1);  // the QSO window
     app().functionKey(f2(), 12);  // the tour window
+    app().functionKey(f2(), 9);   // the settings window
     app().click(f2().Button2);  // the editor
     view->window(&f1())->show();
   }

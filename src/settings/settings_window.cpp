@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/settings_window.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "qso/qso_window.h"
+#include "toolkit/application.h"
+#include "toolkit/keys.h"
+#include "toolkit/text.h"
+#include "tour/tour_window.h"
+
+namespace {
+
+constexpr int kPixels = 12;
+constexpr int kRow = 26;
+constexpr int kBoxHeight = 21;
+// Left column: labels, then boxes; right column: the F keys.
+constexpr int kLeftLabel = 12;
+constexpr int kLeftBox = 136;
+constexpr int kLeftWidth = 220;
+constexpr int kRightLabel = 376;
+constexpr int kRightBox = 400;
+constexpr int kRightWidth = 340;
+constexpr int kFirstRow = 30;
+
+// The station window's keys of [station], in its order.
+const char* const kStationKeys[6] = {"callsign", "location", "name", "address", "soapbox1", "soapbox2"};
+const char* const kStationLabels[6] = {"Callsign", "Locator", "Name", "Address", "Soapbox 1", "Soapbox 2"};
+
+template <class C>
+C& place(C& c, int left, int top, int width, int height, bool bold = false) {
+  c.geometry = {left, top, width, height};
+  c.font = {kPixels, bold};
+  return c;
+}
+
+tk::Label& text(tk::Label& l, int left, int top, const char* caption, bool bold = false) {
+  place(l, left, top, 0, 0, bold);
+  l.setCaption(caption);
+  return l;
+}
+
+std::string fkey(int n) { return "keyer/f" + std::to_string(n); }
+
+}  // namespace
+
+const char* const SettingsWindow::kKeyerItems[3] = {"none", "cwdaemon", "the rig (rigctld)"};
+
+SettingsWindow::SettingsWindow(Program& program)
+    : tk::Form(program.app, "SettingsWindow"),
+      stationBoxes{},
+      rigAddress(place(add<tk::Edit>("rigAddress"), kLeftBox, 218, kLeftWidth, kBoxHeight)),
+      keyerChoice(place(add<tk::ListBox>("keyerChoice"), kLeftBox, 264, kLeftWidth, 50)),
+      keyerAddress(place(add<tk::Edit>("keyerAddress"), kLeftBox, 320, kLeftWidth, kBoxHeight)),
+      speed(place(add<tk::Edit>("speed"), kLeftBox, 346, 60, kBoxHeight)),
+      rst(place(add<tk::Edit>("rst"), kLeftBox, 372, 60, kBoxHeight)),
+      cutNumbers(place(add<tk::CheckBox>("cutNumbers"), kLeftBox, 398, kLeftWidth, kBoxHeight)),
+      messages{},
+      esm(place(add<tk::CheckBox>("esm"), kRightBox, 244, kRightWidth, kBoxHeight)),
+      callsigns(place(add<tk::Edit>("callsigns"), kLeftBox, 450, kRightBox + kRightWidth - kLeftBox, kBoxHeight)),
+      macros(text(add<tk::Label>("macros"), kRightBox, 300,
+                  "In the texts:\n{mycall}  your callsign\n{call}  the Call box\n"
+                  "{rst}  the sent RST (if empty: RST for {rst})\n"
+                  "{nr}  the sent number\n{suffix}  the sent suffix")),
+      problem(place(add<tk::Label>("problem"), kLeftLabel, 482, kRightBox + kRightWidth - kLeftLabel, 0, true)),
+      saveButton(place(add<tk::Button>("saveButton"), 552, 506, 88, 25)),
+      cancelButton(place(add<tk::Button>("cancelButton"), 652, 506, 88, 25)),
+      program_(program) {
+  setCaption("Settings");
+  geometry = {140, 40, 760, 568};
+  font = {kPixels, false};
+  keepOnScreen = true;
+
+  text(add<tk::Label>("stationHeading"), kLeftLabel, 8, "Station data", true);
+  for (int i = 0; i < 6; ++i) {
+    int top = kFirstRow + i * kRow;
+    text(add<tk::Label>(std::string("label_") + kStationKeys[i]), kLeftLabel, top + 3, kStationLabels[i]);
+    stationBoxes[i] = &place(add<tk::Edit>(kStationKeys[i]), kLeftBox, top, kLeftWidth, kBoxHeight);
+    labels_[std::string("station/") + kStationKeys[i]] = kStationLabels[i];
+  }
+  text(add<tk::Label>("radioHeading"), kLeftLabel, 196, "Rig and keyer", true);
+  text(add<tk::Label>("rigLabel"), kLeftLabel, rigAddress.geometry.top + 3, "Rig (rigctld)");
+  text(add<tk::Label>("keyerLabel"), kLeftLabel, keyerChoice.geometry.top + 3, "CW keyer");
+  text(add<tk::Label>("keyerAddressLabel"), kLeftLabel, keyerAddress.geometry.top + 3, "cwdaemon at");
+  text(add<tk::Label>("speedLabel"), kLeftLabel, speed.geometry.top + 3, "Speed (WPM)");
+  text(add<tk::Label>("rstLabel"), kLeftLabel, rst.geometry.top + 3, "RST for {rst}");
+  text(add<tk::Label>("speedRange"), kLeftBox + 68, speed.geometry.top + 3, "4 to 60");
+  text(add<tk::Label>("rstNote"), kLeftBox + 68, rst.geometry.top + 3, "while the sent RST is empty");
+  text(add<tk::Label>("addressNote"), kLeftBox, rigAddress.geometry.top + 23, "HOST:PORT; empty: no rig link");
+  text(add<tk::Label>("messagesHeading"), kRightLabel, 8, "CW messages", true);
+  for (int i = 0; i < 8; ++i) {
+    int top = kFirstRow + i * kRow;
+    std::string name = "F" + std::to_string(i + 1);
+    text(add<tk::Label>("label" + name), kRightLabel, top + 3, name.c_str());
+    messages[i] = &place(add<tk::Edit>(name), kRightBox, top, kRightWidth, kBoxHeight);
+    labels_[fkey(i + 1)] = "F" + std::to_string(i + 1);
+  }
+  text(add<tk::Label>("esmNote"), kRightBox + 18, esm.geometry.top + 22, "Enter after Call sends F5 and F2, on recording F3");
+  text(add<tk::Label>("callsignsLabel"), kLeftLabel, callsigns.geometry.top + 3, "Callsign list");
+  text(add<tk::Label>("callsignsNote"), kLeftBox, callsigns.geometry.top - 16,
+       "The tour window's partial check; empty for hamradio-files' MASTER.SCP");
+  labels_["rig/address"] = "Rig";
+  labels_["keyer/address"] = "cwdaemon at";
+  labels_["keyer/wpm"] = "Speed";
+  labels_["keyer/rst"] = "RST";
+  labels_["keyer/cut_numbers"] = "Cut numbers";
+  labels_["keyer/esm"] = "Enter Sends Message";
+  labels_["tour/callsigns"] = "Callsign list";
+
+  keyerChoice.setItems({kKeyerItems[0], kKeyerItems[1], kKeyerItems[2]});
+  keyerChoice.setItemIndex(0);
+  cutNumbers.setCaption("Cut numbers: T for 0, N for 9");
+  esm.setCaption("Enter Sends Message");
+  saveButton.setCaption("Save");
+  cancelButton.setCaption("Cancel");
+
+  // Tab and Enter go through the window as it reads: the left column, the
+  // F keys, the list, the buttons.
+  std::vector<tk::Control*> order(stationBoxes.begin(), stationBoxes.end());
+  for (tk::Control* c : std::initializer_list<tk::Control*>{&rigAddress, &keyerChoice, &keyerAddress, &speed, &rst,
+                                                            &cutNumbers})
+    order.push_back(c);
+  order.insert(order.end(), messages.begin(), messages.end());
+  for (tk::Control* c : std::initializer_list<tk::Control*>{&esm, &callsigns, &saveButton, &cancelButton})
+    order.push_back(c);
+  for (size_t i = 0; i < order.size(); ++i) {
+    order[i]->tabOrder = static_cast<int>(i);
+    // Enter moves on, as in the station window; on a button it clicks.
+    if (order[i]->kind() != tk::Kind::Button)
+      order[i]->onKeyPress = [this](char& k) {
+        if (k != tk::kEnter) return;
+        k = 0;
+        next();
+      };
+  }
+  saveButton.onClick = [this] { save(); };
+  cancelButton.onClick = [this] { hide(); };
+  onEscape = [this] {
+    hide();
+    return true;
+  };
+}
+
+void SettingsWindow::attach() {
+  TForm2& qso = program_.Form2;
+  qso.onFunctionKey = [this, earlier = std::move(qso.onFunctionKey)](int n) {
+    if (n != 9) return earlier && earlier(n);
+    open();
+    return true;
+  };
+  program_.tourWindow.settingsButton.onClick = [this] { open(); };
+}
+
+void SettingsWindow::open() {
+  if (visible()) {
+    setFocus();
+    return;
+  }
+  if (inForce) load(inForce());
+  problem.setCaption("");
+  show();
+  stationBoxes[0]->setFocus();
+}
+
+void SettingsWindow::next() {
+  std::vector<tk::Control*> order = tabOrder();
+  auto it = std::find(order.begin(), order.end(), app().focused());
+  if (it != order.end() && ++it != order.end()) (*it)->setFocus();
+}
+
+void SettingsWindow::load(const Values& values) {
+  auto value = [&](const std::string& key) {
+    auto it = values.find(key);
+    return it == values.end() ? tk::Text() : tk::fromUtf8(it->second);
+  };
+  for (int i = 0; i < 6; ++i) stationBoxes[i]->setText(value(std::string("station/") + kStationKeys[i]));
+  rigAddress.setText(value("rig/address"));
+  tk::Text keyer = value("keyer/address");
+  bool rig = tk::upperAscii(tk::trim(keyer)) == "RIG";
+  keyerChoice.setItemIndex(rig ? 2 : tk::trim(keyer).empty() ? 0 : 1);
+  keyerAddress.setText(rig ? tk::Text() : keyer);
+  speed.setText(value("keyer/wpm"));
+  rst.setText(value("keyer/rst"));
+  cutNumbers.setChecked(value("keyer/cut_numbers") == "true");
+  for (int i = 0; i < 8; ++i) messages[i]->setText(value(fkey(i + 1)));
+  esm.setChecked(value("keyer/esm") == "true");
+  callsigns.setText(value("tour/callsigns"));
+}
+
+SettingsWindow::Values SettingsWindow::values() const {
+  Values v;
+  for (int i = 0; i < 6; ++i) v[std::string("station/") + kStationKeys[i]] = tk::toUtf8(stationBoxes[i]->text());
+  v["rig/address"] = tk::toUtf8(tk::trim(rigAddress.text()));
+  int keyer = keyerChoice.itemIndex();
+  v["keyer/address"] = keyer == 2 ? "rig" : keyer == 1 ? tk::toUtf8(tk::trim(keyerAddress.text())) : "";
+  v["keyer/wpm"] = tk::toUtf8(tk::trim(speed.text()));
+  v["keyer/rst"] = tk::toUtf8(tk::trim(rst.text()));
+  v["keyer/cut_numbers"] = cutNumbers.checked() ? "true" : "false";
+  for (int i = 0; i < 8; ++i) v[fkey(i + 1)] = tk::toUtf8(messages[i]->text());
+  v["keyer/esm"] = esm.checked() ? "true" : "false";
+  v["tour/callsigns"] = tk::toUtf8(callsigns.text());
+  return v;
+}
+
+void SettingsWindow::save() {
+  Values v = values();
+  // "cwdaemon" with no address would quietly mean no keyer.
+  if (keyerChoice.itemIndex() == 1 && v["keyer/address"].empty())
+    return refuse({"keyer/address", "", "cwdaemon needs its HOST:PORT"});
+  if (onSave) {
+    if (std::optional<Refusal> r = onSave(v)) return refuse(*r);
+  }
+  hide();
+}
+
+tk::Control* SettingsWindow::fieldOf(const std::string& key) {
+  if (key.starts_with("station/"))
+    for (int i = 0; i < 6; ++i)
+      if (key.substr(8) == kStationKeys[i]) return stationBoxes[i];
+  for (int i = 0; i < 8; ++i)
+    if (key == fkey(i + 1)) return messages[i];
+  if (key == "rig/address") return &rigAddress;
+  if (key == "keyer/address") return &keyerAddress;
+  if (key == "keyer/wpm") return &speed;
+  if (key == "keyer/rst") return &rst;
+  if (key == "keyer/cut_numbers") return &cutNumbers;
+  if (key == "keyer/esm") return &esm;
+  if (key == "tour/callsigns") return &callsigns;
+  return nullptr;
+}
+
+void SettingsWindow::refuse(const Refusal& r) {
+  auto label = labels_.find(r.key);
+  if (r.key.empty() || label == labels_.end()) {
+    problem.setCaption("Nothing saved: " + tk::fromUtf8(r.why));
+    return;
+  }
+  problem.setCaption(label->second + " \"" + tk::fromUtf8(r.value) + "\": " + tk::fromUtf8(r.why) + ". Nothing saved.");
+  if (tk::Control* c = fieldOf(r.key)) c->setFocus();
+}

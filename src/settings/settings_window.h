@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The settings window: the station data, the rig and the keyer, the F key
+// texts and the callsign list, as the settings file holds them. Opened with
+// F9 in the QSO window or the tour window's button; a normal window beside
+// the others, so the contest goes on while it is open. What Save does with
+// the values (check, write, put in force) is the caller's.
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/form.h"
+
+class Program;
+
+class SettingsWindow : public tk::Form {
+ public:
+  explicit SettingsWindow(Program& program);
+
+  // Settings as the file holds them: "group/key" -> UTF-8 text.
+  using Values = std::map<std::string, std::string>;
+  // A value Save refused, or (no key) why nothing could be written.
+  struct Refusal {
+    std::string key;
+    std::string value;
+    std::string why;
+  };
+
+  // [station], in the station window's order.
+  std::array<tk::Edit*, 6> stationBoxes;
+  tk::Edit& rigAddress;
+  tk::ListBox& keyerChoice;  // none, cwdaemon, the rig
+  tk::Edit& keyerAddress;    // cwdaemon's
+  tk::Edit& speed;
+  tk::Edit& rst;
+  tk::CheckBox& cutNumbers;
+  std::array<tk::Edit*, 8> messages;
+  tk::CheckBox& esm;
+  tk::Edit& callsigns;
+  tk::Label& macros;
+  tk::Label& problem;
+  tk::Button& saveButton;
+  tk::Button& cancelButton;
+
+  // The settings in force, asked for at each opening.
+  std::function<Values()> inForce;
+  // Checks, writes and puts `values` in force; a refusal leaves all as it was.
+  std::function<std::optional<Refusal>(const Values&)> onSave;
+
+  // Takes F9 of the QSO window and the tour window's button; once every
+  // window exists.
+  void attach();
+  // Shows the window with the settings in force, the first box focused; an
+  // open one only comes to the front, edits and all.
+  void open();
+  void load(const Values& values);
+  // What Save writes.
+  Values values() const;
+  void save();
+
+  static const char* const kKeyerItems[3];
+
+ private:
+  // The box a key of the file is edited in.
+  tk::Control* fieldOf(const std::string& key);
+  void refuse(const Refusal& r);
+  void next();
+
+  Program& program_;
+  // What the window calls each key of the file.
+  std::map<std::string, std::string> labels_;
+};

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings window over the real settings file and the running program:
+// the bytes Save writes, values refused by the file's own rules, a file that
+// cannot be read left alone, and the settings in force at once.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "daemons.h"
+#include "settings/settings_link.h"
+#include "toolkit/keys.h"
+#include "tour/tour_window.h"
+
+using namespace testing_support;
+
+namespace {
+
+class SettingsSaveTest : public SettingsLinkTest {
+ protected:
+  void f9() { ASSERT_TRUE(app().functionKey(f2(), 9)); }
+  // A box emptied and typed into, as the operator does.
+  void fill(tk::Control& box, const std::string& text) {
+    app().focusByUser(box, false);
+    press(tk::kBackspace);
+    type(text);
+  }
+  void save() {
+    app().focusByUser(w().saveButton, false);
+    press(tk::kEnter);
+  }
+};
+
+TEST_F(SettingsSaveTest, LoadEditSaveWritesTheseBytes) {
+  openProgram();
+  f9();
+  EXPECT_EQ(w().stationBoxes[0]->text(), "Q3AAA");  // the station window's, never kept
+  fill(*w().stationBoxes[1], "KO85ab");
+  fill(w().rigAddress, "localhost:4533");
+  app().selectItem(w().keyerChoice, 1);
+  fill(w().keyerAddress, "127.0.0.1:6790");
+  fill(w().speed, "30");
+  app().focusByUser(w().cutNumbers, false);
+  press(tk::kSpace);
+  fill(*w().messages[0], "CQ {mycall} TEST");
+  fill(*w().messages[5], "{call} QRZ?, 73");
+  save();
+  EXPECT_FALSE(w().visible());
+  EXPECT_EQ(w().problem.caption(), "");
+  EXPECT_EQ(file().toStdString(),
+            "[keyer]\n"
+            "address=127.0.0.1:6790\n"
+            "cut_numbers=true\n"
+            "esm=false\n"
+            "f1=CQ {mycall} TEST\n"
+            "f2={rst} {nr} {suffix}\n"
+            "f3=TU\n"
+            "f4={mycall}\n"
+            "f5={call}\n"
+            "f6=\"{call} QRZ?, 73\"\n"
+            "f7=\n"
+            "f8=\n"
+            "rst=599\n"
+            "wpm=30\n"
+            "\n"
+            "[rig]\n"
+            "address=localhost:4533\n"
+            "\n"
+            "[station]\n"
+            "address=\"PO Box 0, Sample Town\"\n"
+            "callsign=Q3AAA\n"
+            "location=KO85ab\n"
+            "name=A. Sample\n"
+            "soapbox1=\" E-mail: none\"\n"
+            "soapbox2=\" 5 W, wire antenna\"\n"
+            "\n"
+            "[tour]\n"
+            "callsigns=\n");
+  // Read back as the next start reads it, it is what the window showed.
+  f9();
+  SettingsWindow::Values shown = w().values();
+  std::string problem;
+  EXPECT_EQ(valuesOf(radio::parseSettings(radio::readSettingsFile(files, conf, &problem), {}, "").settings), shown);
+  EXPECT_EQ(problem, "");
+}
+
+TEST_F(SettingsSaveTest, BadValuesAreRefusedWithTheReasonAndNothingIsWrittenOrApplied) {
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    const char* shown;
+  } cases[] = {
+      {"speed too high", [this] { fill(w().speed, "61"); },
+       "Speed \"61\": not a whole number from 4 to 60. Nothing saved."},
+      {"speed not a number", [this] { fill(w().speed, "fast"); },
+       "Speed \"fast\": not a whole number from 4 to 60. Nothing saved."},
+      {"rst", [this] { fill(w().rst, "600"); },
+       "RST \"600\": not a CW report such as 599. Nothing saved."},
+      {"unknown name", [this] { fill(*w().messages[2], "TU {her}"); },
+       "F3 \"TU {her}\": holds a name in braces other than {mycall}, {call}, {rst}, {nr} and {suffix}. Nothing saved."},
+      {"rig address", [this] { fill(w().rigAddress, "host:99999"); },
+       "Rig \"host:99999\": not HOST:PORT. Nothing saved."},
+      {"cwdaemon address", [this] {
+         app().selectItem(w().keyerChoice, 1);
+         fill(w().keyerAddress, "a b");
+       }, "cwdaemon at \"a b\": not HOST:PORT. Nothing saved."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool existing : {false, true}) {
+      QFile::remove(conf);
+      if (existing) writeConf("[keyer]\nwpm=22\n");
+      QByteArray before = file();
+      openProgram();
+      f9();
+      c.edit();
+      tk::Control* edited = focused();
+      save();
+      EXPECT_TRUE(w().visible());
+      EXPECT_EQ(w().problem.caption(), c.shown);
+      EXPECT_EQ(focused(), edited);
+      EXPECT_EQ(file(), before);
+      EXPECT_EQ(link->settings().wpm, 24);
+      EXPECT_FALSE(f2().keyerStatus.visible());
+    }
+  }
+}
+
+TEST_F(SettingsSaveTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* shown;
+  } cases[] = {
+      {"fifo", [this] {
+         QDir().mkpath(home.path() + "/Ravnik");
+         ASSERT_EQ(mkfifo(QFile::encodeName(conf).constData(), 0600), 0);
+       }, "Nothing saved: not a regular file"},
+      {"folder", [this] { ASSERT_TRUE(QDir().mkpath(conf)); }, "Nothing saved: not a regular file"},
+      {"unreadable", [this] {
+         writeConf("[keyer]\nwpm=22\n; mine\n");
+         files.failOn(tk::FileSystem::Op::Read, EACCES, "ravnik.conf");
+       }, "Nothing saved: File access denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(home.path()).removeRecursively();
+    QDir().mkpath(home.path());
+    c.make();
+    openProgram();
+    f9();
+    fill(w().speed, "30");
+    save();
+    EXPECT_TRUE(w().visible());
+    EXPECT_EQ(w().problem.caption(), c.shown);
+    EXPECT_EQ(link->settings().wpm, 24);
+    bool unreadable = std::string(c.name) == "unreadable";
+    if (unreadable)
+      EXPECT_EQ(file(), "[keyer]\nwpm=22\n; mine\n");
+    else
+      EXPECT_FALSE(QFileInfo(conf).isFile());
+    // Nothing beside it either.
+    EXPECT_EQ(QDir(home.path() + "/Ravnik").entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"ravnik.conf"});
+  }
+}
+
+TEST_F(SettingsSaveTest, OtherSettingsOfTheFileStayAndTheNewOnesAreInForceAtOnce) {
+  writeConf("; mine\n[rig]\naddress=localhost:4533\n[other]\nkept=1\n[tour]\ncallsigns=/nowhere\n");
+  const QString list = home.path() + "/calls.txt";
+  {
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Q1ABC\nQ1ABD\n");
+  }
+  radio::Settings start;
+  start.callsigns = "/nowhere";
+  openProgram(start);
+  p().tourWindow.setCallList(start.callsigns);
+  app().functionKey(f2(), 12);
+  EXPECT_EQ(p().tourWindow.callListText.caption(), "No callsign list: File not found");
+  f9();
+  app().selectItem(w().keyerChoice, 1);
+  fill(w().keyerAddress, "127.0.0.1:6790");
+  fill(w().speed, "36");
+  fill(w().callsigns, list.toStdString());
+  save();
+  ASSERT_FALSE(w().visible()) << w().problem.caption();
+  // Comments and other groups as they were, each key once, in one write.
+  EXPECT_EQ(file().toStdString(), "; mine\n"
+                                  "[rig]\n"
+                                  "address=\n"  // the window said none
+                                  "[other]\n"
+                                  "kept=1\n"
+                                  "[tour]\n"
+                                  "callsigns=" + list.toStdString() + "\n"
+                                  "\n"
+                                  "[keyer]\n"
+                                  "address=127.0.0.1:6790\n"
+                                  "cut_numbers=false\n"
+                                  "esm=false\n"
+                                  "f1=CQ KORVANE {mycall} {mycall} TEST\n"
+                                  "f2={rst} {nr} {suffix}\n"
+                                  "f3=TU\n"
+                                  "f4={mycall}\n"
+                                  "f5={call}\n"
+                                  "f6=\n"
+                                  "f7=\n"
+                                  "f8=\n"
+                                  "rst=599\n"
+                                  "wpm=36\n"
+                                  "\n"
+                                  "[station]\n"
+                                  "address=\"PO Box 0, Sample Town\"\n"
+                                  "callsign=Q3AAA\n"
+                                  "location=aa00aa\n"
+                                  "name=A. Sample\n"
+                                  "soapbox1=\" E-mail: none\"\n"
+                                  "soapbox2=\" 5 W, wire antenna\"\n");
+  EXPECT_EQ(QDir(home.path() + "/Ravnik").entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"ravnik.conf"});
+  EXPECT_EQ(link->settings().keyer, (radio::Endpoint{"127.0.0.1", 6790}));
+  EXPECT_EQ(link->settings().wpm, 36);
+  EXPECT_TRUE(f2().keyerStatus.visible());
+  EXPECT_EQ(f2().keyerStatus.caption(), "CW 36 WPM");
+  // The tour window, open, read the new list at once.
+  EXPECT_EQ(p().tourWindow.callListText.caption(), "Callsign list: 2 calls, calls.txt");
+  app().setFocus(f2().Call);
+  type("1AB");
+  EXPECT_EQ(p().tourWindow.partialList.items(), (std::vector<tk::Text>{"Q1ABC", "Q1ABD"}));
+}
+
+TEST_F(SettingsSaveTest, StationDataReachTheStationWindowOnlyBeforeGenerate) {
+  for (bool generated : {false, true}) {
+    SCOPED_TRACE(generated ? "after Generate" : "before Generate");
+    QFile::remove(conf);
+    settingsLink.reset();
+    link.reset();
+    view.reset();
+    program.reset();
+    std::filesystem::remove_all(logFolder("Q3AAA"));
+    start();
+    view = std::make_unique<view::ProgramView>(p());
+    link = std::make_unique<radio::StationLink>(*view, radio::Settings{});
+    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf);
+    if (generated) app().click(f1().Button1);
+    w().open();
+    fill(*w().stationBoxes[0], "Q7XYZ");
+    fill(*w().stationBoxes[2], tk::fromUtf8("Иван"));
+    save();
+    ASSERT_FALSE(w().visible()) << w().problem.caption();
+    EXPECT_EQ(f1().Edit1.text(), generated ? "Q3AAA" : "Q7XYZ");
+    EXPECT_EQ(f1().Edit2.text(), generated ? "A. Sample" : tk::fromUtf8("Иван"));
+    EXPECT_TRUE(file().contains("callsign=Q7XYZ\n"));
+    // The next opening shows what was saved, not the data of the star
+    w().open();
+    EXPECT_EQ(w().stationBoxes[0]->text(), "Q7XYZ");
+    w().close();
+  }
+}
+
+}  // namespace
