@@ -40,7 +40,8 @@ StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Ti
 void StationLink::apply(Settings settings) {
   TForm2& qso = program_.Form2;
   bool rigMoved = !rig_ || settings.rig != settings_.rig;
-  bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer;
+  // Keying through the rig leaves no cwdaemon link, whatever its address.
+  bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer || settings.keyerRig;
   settings_ = std::move(settings);
   wpm_ = settings_.wpm;
   speedSent_ = false;
@@ -59,7 +60,7 @@ void StationLink::apply(Settings settings) {
     keyer_.reset();
     reached_ = true;
   }
-  if (settings_.keyer && !keyer_) {
+  if (settings_.keyer && !settings_.keyerRig && !keyer_) {
     keyer_ = std::make_unique<Keyer>(QString::fromStdString(settings_.keyer->host), settings_.keyer->port);
     keyer_->onReached = [this](bool reached) {
       if (!reached) speedSent_ = false;  // a daemon started later has its own speed

@@ -222,14 +222,15 @@ TEST_F(KeyingTest, TheRealCwdaemonGetsTheCallAndExchangeThenTheThanksInOrder) {
   radio::Settings s;
   s.keyer = radio::Endpoint{"127.0.0.1", port};
   s.esm = true;
-  s.messages[2] = "TU {mycall}";
+  // The thanks from the boxes as they were typed, not as recording left them.
+  s.messages[2] = "TU {call} {mycall}";
   open(s);
   app().selectItem(f2().ListBox1, 1);
   typeKeys("q1bcd\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return cwdaemon.textRequests().size() == 1; }, 10000)) << cwdaemon.output().data();
   typeKeys("579\r5\rxyz\r559\r\r");
   EXPECT_TRUE(QTest::qWaitFor([&] { return cwdaemon.textRequests().size() == 2; }, 10000)) << cwdaemon.output().data();
-  EXPECT_EQ(cwdaemon.textRequests(), (std::vector<std::string>{"Q1BCD 599 001 QRP", "TU Q3AAA"}));
+  EXPECT_EQ(cwdaemon.textRequests(), (std::vector<std::string>{"Q1BCD 599 001 QRP", "TU Q1BCD Q3AAA"}));
   EXPECT_NE(report().find("Q1BCD         579 005 XYZ"), std::string::npos) << report();
   EXPECT_EQ(cwdaemon.output().count("requested morse speed"), 1) << cwdaemon.output().data();
 }
@@ -320,6 +321,52 @@ TEST_F(KeyingTest, WithNoKeyerAMessageKeySaysSoOnceAndStaysTheWindows) {
   EXPECT_EQ(label(f2().keyerStatus), "CW 24 WPM");
   link->apply({});
   EXPECT_FALSE(keyerStatusShown());
+}
+
+// What a settings window does while the program runs.
+TEST_F(KeyingTest, SettingsAppliedWhileRunningSwitchKeyerAndEnterSendsMessage) {
+  quint16 rigPort = freeTcpPort();
+  Rigctld rigctld;
+  rigctld.start(rigPort, true);
+  QUdpSocket listener;
+  ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+  auto datagrams = [&] {
+    std::vector<std::string> got;
+    QTest::qWait(300);
+    while (listener.hasPendingDatagrams()) got.push_back(listener.receiveDatagram().data().toStdString());
+    return got;
+  };
+  open({});
+  app().selectItem(f2().ListBox1, 1);
+  radio::Settings cw;
+  cw.keyer = radio::Endpoint{"127.0.0.1", listener.localPort()};
+  cw.esm = true;
+  link->apply(cw);
+  EXPECT_EQ(link->settings().esm, true);
+  typeKeys("q1bcd\r");
+  EXPECT_EQ(datagrams(), (std::vector<std::string>{"\x1b" "224", "Q1BCD 599 001 QRP"}));
+
+  // Both set: the rig keys, cwdaemon hears nothing more.
+  radio::Settings both = rigKeying(rigPort);
+  both.keyer = cw.keyer;
+  both.esm = false;
+  both.wpm = 30;
+  link->apply(both);
+  EXPECT_TRUE(link->settings().keyerRig);
+  ASSERT_TRUE(keyerStatusReads("CW 30 WPM via rig"));
+  typeKeys("579\r5\rxyz\r559\r\r");  // recorded by Enter, ESM off
+  key(Qt::Key_F4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !morseSent(rigctld.output()).empty(); }, 10000));
+  EXPECT_EQ(morseSent(rigctld.output()), (std::vector<std::string>{"Q3AAA"}));
+  EXPECT_EQ(speedsSet(rigctld.output()), (std::vector<std::string>{"30"}));
+  EXPECT_EQ(datagrams(), std::vector<std::string>{});
+
+  link->apply({});
+  EXPECT_FALSE(keyerStatusShown());
+  key(Qt::Key_F1);
+  EXPECT_EQ(label(f2().keyerStatus), radio::kKeyingOff);
+  EXPECT_EQ(datagrams(), std::vector<std::string>{});
+  EXPECT_EQ(morseSent(rigctld.output()).size(), 1u);
 }
 
 TEST_F(KeyingTest, ARigStartedLaterIsReachedAndGetsTheSpeedAgain) {
