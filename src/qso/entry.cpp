@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The contact fields from the worked callsign to the recorded line.
+#include <utility>
+
 #include "app/program.h"
 #include "qso/exchange.h"
 #include "qso/qso_window.h"
@@ -13,9 +15,11 @@ void trimBox(tk::Edit& box) { box.setText(tk::trim(box.text())); }
 
 void TForm2::CallKeyPress(char& key) {
   trimBox(Call);
+  bool prompted = false;
   if (ListBox1.itemIndex() == -1) {
     app().messageDlg("Band?", tk::MsgKind::Custom);
     ListBox1.setItemIndex(1);
+    prompted = true;
   }
   tk::Text band = bandToken();
   tk::Text tour = tourLabel();
@@ -25,9 +29,11 @@ void TForm2::CallKeyPress(char& key) {
   if (Call.text().empty()) {
     app().messageDlg("Call??", tk::MsgKind::Information);
     Call.setText(program_.Form1.Edit1.text());
+    prompted = true;
   }
   Edit4.setFocus();
   Edit7.setText(tk::upperAscii(program_.Form1.Edit1.text()));
+  if (key == tk::kEnter && !prompted && app().focused() == &Edit4 && onEnterTakesCall) onEnterTakesCall();
 }
 
 void TForm2::Edit4KeyPress(char& key) {
@@ -82,6 +88,7 @@ void TForm2::Edit11Enter() {
 }
 
 void TForm2::Button1Click() {
+  const bool byEnter = std::exchange(recordByEnter_, false);
   // Nothing composed yet: a lone CR would spoil the report.
   if (Edit11.text().empty()) return;
   // The counter never wraps, so a number can never come round again.
@@ -92,10 +99,11 @@ void TForm2::Button1Click() {
   const tk::Text line = Edit11.text();
   // The contact is on disk before the fields are cleared.
   tk::File report = app().files().appendSynced(program_.Form1.reportPath(), "\r" + line);
+  tk::LaterErrors later(app());
+  if (byEnter && onEnterRecords) later.run([&] { onEnterRecords(); });
   // From here on it is recorded: a failed close or journal read is shown
   // once the window has moved on, so the contact never goes out twice and
   // the next one never gets its number.
-  tk::LaterErrors later(app());
   later.run([&] { report.close(); });
   // Its record failed when the line was composed: the journal must hold
   // every number sent, so it is tried again now.

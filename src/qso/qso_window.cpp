@@ -5,6 +5,7 @@
 #include "editor/editor_window.h"
 #include "station/station_window.h"
 #include "toolkit/application.h"
+#include "toolkit/keys.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ TForm2::TForm2(Program& program)
   Edit10.onKeyPress = [this](char& k) { Edit10KeyPress(k); };
   Edit11.onEnter = [this] { Edit11Enter(); };
   Edit11.onKeyPress = [this](char& k) { Edit11KeyPress(k); };
+  Button1.onKeyPress = [this](char& k) { recordByEnter_ = k == tk::kEnter; };
   Button1.onClick = [this] { Button1Click(); };
   Button2.onClick = [this] { Button2Click(); };
   Button4.onClick = [this] { Button4Click(); };

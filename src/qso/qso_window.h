@@ -61,6 +61,11 @@ class TForm2 : public tk::Form {
 
   // A contact is in the report: its line, as written.
   std::function<void(const tk::Text& line)> onRecorded;
+  // Enter Sends Message: Enter in Call took the worked callsign, no prompt
+  // shown, and moved on; Enter on the record button put the contact in the
+  // report, the boxes still as they were typed.
+  std::function<void()> onEnterTakesCall;
+  std::function<void()> onEnterRecords;
 
   // Clock and tours (clock.cpp).
   void Timer1Timer();
@@ -110,6 +115,8 @@ class TForm2 : public tk::Form {
   // The composed line whose journal record is on disk: carrying on takes
   // the next number from the journal too, so a recorded contact needs one.
   tk::Text journaledLine_;
+  // The record button's key under way is Enter (not Space, not a click).
+  bool recordByEnter_ = false;
   // How far Edit12 holds the journal.
   tk::FileMark journalMark_;
   bool journalInBox_ = false;

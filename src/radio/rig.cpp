@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "radio/rig.h"
 
+#include <utility>
+
 #include "radio/rules.h"
 
 namespace radio {
@@ -37,14 +39,48 @@ void RigLink::poll() {
       deadline_.start();
       return;
     case QAbstractSocket::ConnectedState:
-      if (waiting_) return;
-      waiting_ = true;
-      socket_.write("f\n");
-      deadline_.start();
+      pollDue_ = true;
+      next();
       return;
     default:
       return;  // looking up or connecting: the deadline watches
   }
+}
+
+void RigLink::command(const std::string& line, Answer onAnswer) {
+  if (socket_.state() == QAbstractSocket::UnconnectedState) return;
+  commands_.push_back({QByteArray::fromStdString(line), std::move(onAnswer)});
+  next();
+}
+
+// One question at a time, so each answer line belongs to the one asked.
+void RigLink::next() {
+  if (awaiting_ != Awaiting::Nothing || socket_.state() != QAbstractSocket::ConnectedState) return;
+  if (!commands_.empty()) {
+    Command c = std::move(commands_.front());
+    commands_.pop_front();
+    awaiting_ = Awaiting::Command;
+    onAnswer_ = std::move(c.onAnswer);
+    socket_.write(c.line);
+  } else if (pollDue_) {
+    pollDue_ = false;
+    awaiting_ = Awaiting::Frequency;
+    socket_.write("f\n");
+  } else {
+    return;
+  }
+  deadline_.start();
+}
+
+void RigLink::answered(const QByteArray& line) {
+  Awaiting was = std::exchange(awaiting_, Awaiting::Nothing);
+  deadline_.stop();
+  if (was == Awaiting::Frequency && onReport) onReport(parseFrequency(line.toStdString()));
+  if (was == Awaiting::Command) {
+    Answer onAnswer = std::exchange(onAnswer_, {});
+    if (onAnswer) onAnswer(parseReport(line.toStdString()));
+  }
+  next();
 }
 
 void RigLink::read() {
@@ -54,10 +90,7 @@ void RigLink::read() {
     for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
       QByteArray line = buffer_.left(end);
       buffer_.remove(0, end + 1);
-      if (!waiting_) continue;
-      waiting_ = false;
-      deadline_.stop();
-      if (onReport) onReport(parseFrequency(line.toStdString()));
+      if (awaiting_ != Awaiting::Nothing) answered(line);
     }
     if (buffer_.size() > kMaxLine) return lost();
   }
@@ -65,7 +98,10 @@ void RigLink::read() {
 
 void RigLink::lost() {
   deadline_.stop();
-  waiting_ = false;
+  awaiting_ = Awaiting::Nothing;
+  onAnswer_ = {};
+  pollDue_ = false;
+  commands_.clear();
   buffer_.clear();
   // abort() closes at once, also a connection whose peer never answers.
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();

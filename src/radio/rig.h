@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Reads the rig's frequency from Hamlib's rigctld over TCP, never waiting:
-// every step is an event of the program's loop, so a dead or hung daemon
-// cannot stop the windows.
+// Reads the rig's frequency from Hamlib's rigctld over TCP and passes it
+// other commands (CW keying), never waiting: every step is an event of the
+// program's loop, so a dead or hung daemon cannot stop the windows.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace radio {
 
@@ -32,8 +34,23 @@ class RigLink {
   // the daemon reports an error.
   std::function<void(std::optional<long long>)> onReport;
 
+  // A command line, sent after those before it and ahead of the next
+  // frequency poll; `onAnswer` gets the number of its answer "RPRT n".
+  // Dropped while the link is down: CW keyed seconds late is worse than none.
+  using Answer = std::function<void(std::optional<int>)>;
+  void command(const std::string& line, Answer onAnswer = {});
+  // Drops the commands not sent yet.
+  void dropCommands() { commands_.clear(); }
+
  private:
+  struct Command {
+    QByteArray line;
+    Answer onAnswer;
+  };
+  enum class Awaiting { Nothing, Frequency, Command };
   void poll();
+  void next();
+  void answered(const QByteArray& line);
   void read();
   void lost();
 
@@ -45,7 +62,10 @@ class RigLink {
   QTimer deadline_;
   QElapsedTimer sinceAttempt_;
   QByteArray buffer_;
-  bool waiting_ = false;
+  Awaiting awaiting_ = Awaiting::Nothing;
+  Answer onAnswer_;  // of the command awaiting its answer
+  bool pollDue_ = false;
+  std::deque<Command> commands_;
 };
 
 }  // namespace radio

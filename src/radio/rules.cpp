@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -180,8 +181,20 @@ std::string rigStatus(std::optional<long long> hz) {
   return text;
 }
 
-std::string keyerStatus(int wpm, bool reached) {
-  return "CW " + std::to_string(wpm) + " WPM" + (reached ? "" : ", cwdaemon not reached");
+std::string keyerStatus(int wpm, KeyerPath path, KeyerReach reach) {
+  std::string text = "CW " + std::to_string(wpm) + " WPM";
+  switch (path) {
+    case KeyerPath::Cwdaemon:
+      return text + (reach == KeyerReach::Reached ? "" : ", cwdaemon not reached");
+    case KeyerPath::RigWithoutAddress:
+      return text + " via rig, no rig address set";
+    case KeyerPath::Rig:
+      break;
+  }
+  text += " via rig";
+  if (reach == KeyerReach::NotReached) text += ", rig not reached";
+  if (reach == KeyerReach::Refused) text += ", the rig keys no CW";
+  return text;
 }
 
 std::string cutNumbers(std::string_view digits) {
@@ -260,6 +273,24 @@ std::vector<std::string> keyerParts(std::string_view text, std::size_t limit) {
     text.remove_prefix(size);
   }
   return parts;
+}
+
+std::vector<std::string> rigMorseCommands(std::string_view text) {
+  // Only Morse goes out: a line end or a backslash would be a command.
+  std::vector<std::string> commands;
+  for (const std::string& part : keyerParts(fold(keyerText(text)), kRigMorseLimit)) commands.push_back("b " + part + "\n");
+  return commands;
+}
+
+std::string rigSpeedCommand(int wpm) { return "L KEYSPD " + std::to_string(std::clamp(wpm, kMinWpm, kMaxWpm)) + "\n"; }
+
+std::string rigStopCommand() { return "\\stop_morse\n"; }
+
+std::optional<int> parseReport(std::string_view line) {
+  std::string text = tk::trim(line);
+  int code = 0;
+  if (!text.starts_with("RPRT ") || !wholeText(std::string_view(text).substr(5), code)) return std::nullopt;
+  return code;
 }
 
 std::string speedRequest(int wpm) { return "\x1b" "2" + std::to_string(wpm); }

@@ -90,7 +90,14 @@ std::optional<long long> parseFrequency(std::string_view line);
 // Status text of the rig link: the frequency, a warning outside the contest
 // bands, or "no rig link".
 std::string rigStatus(std::optional<long long> hz);
-std::string keyerStatus(int wpm, bool reached);
+
+// The way CW goes out, and whether it gets there.
+enum class KeyerPath { Cwdaemon, Rig, RigWithoutAddress };
+enum class KeyerReach { Reached, NotReached, Refused };
+// "CW 24 WPM", "CW 24 WPM via rig, rig not reached" and the like.
+std::string keyerStatus(int wpm, KeyerPath path, KeyerReach reach);
+// Shown once a function key is pressed with no keyer set.
+constexpr const char* kKeyingOff = "CW off: no keyer set, F9 opens the settings";
 
 // What the boxes of the QSO window read when a message key is pressed.
 struct Boxes {
@@ -122,6 +129,17 @@ std::string message(int fkey, const Settings& s, const Boxes& b);
 // ends after a blank where one is within reach, so the word space is keyed
 // between parts; a longer word is cut.
 std::vector<std::string> keyerParts(std::string_view text, std::size_t limit);
+
+// rigctld's commands, one line each (its text protocol). A text goes as
+// send_morse commands of at most kRigMorseLimit characters: rigctld 4.5 cuts
+// a longer argument and reads what is left as a command of its own.
+constexpr std::size_t kRigMorseLimit = 250;
+std::vector<std::string> rigMorseCommands(std::string_view text);
+std::string rigSpeedCommand(int wpm);
+std::string rigStopCommand();
+// The number of a rigctld report line "RPRT n" (0 when done); nothing for
+// any other line.
+std::optional<int> parseReport(std::string_view line);
 
 // cwdaemon's escape requests.
 std::string speedRequest(int wpm);

@@ -14,17 +14,42 @@ namespace radio {
 
 StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Timing rigTiming)
     : view_(view), program_(view.program()), rigTiming_(rigTiming) {
+  TForm2& qso = program_.Form2;
+  // Enter Sends Message: the call and the exchange once the call is taken,
+  // the thanks once the contact is recorded.
+  qso.onEnterTakesCall = [this] {
+    if (settings_.esm) send(messageText({5, 2}));
+  };
+  qso.onEnterRecords = [this] {
+    if (settings_.esm) send(messageText({3}));
+  };
+  // With no keyer the message keys stay the window's (the link takes them
+  // otherwise); the operator learns why no CW goes out, unless the settings
+  // file's problem already says it.
+  windowKeys_ = qso.onFunctionKey;
+  qso.onFunctionKey = [this](int n) {
+    if (!keying() && n >= 1 && n <= 8 && settings_.fileProblem.empty()) {
+      program_.Form2.keyerStatus.setCaption(kKeyingOff);
+      program_.Form2.keyerStatus.setVisible(true);
+    }
+    return windowKeys_ && windowKeys_(n);
+  };
   apply(std::move(settings));
 }
 
 void StationLink::apply(Settings settings) {
   TForm2& qso = program_.Form2;
   bool rigMoved = !rig_ || settings.rig != settings_.rig;
-  bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer;
+  // Keying through the rig leaves no cwdaemon link, whatever its address.
+  bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer || settings.keyerRig;
   settings_ = std::move(settings);
   wpm_ = settings_.wpm;
   speedSent_ = false;
-  if (rigMoved) rig_.reset();
+  rigRefused_ = false;
+  if (rigMoved) {
+    rig_.reset();
+    rigReached_ = false;
+  }
   if (settings_.rig && !rig_) {
     rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming_);
     rig_->onReport = [this](std::optional<long long> hz) { rigReport(hz); };
@@ -35,17 +60,17 @@ void StationLink::apply(Settings settings) {
     keyer_.reset();
     reached_ = true;
   }
-  if (settings_.keyer && !keyer_) {
+  if (settings_.keyer && !settings_.keyerRig && !keyer_) {
     keyer_ = std::make_unique<Keyer>(QString::fromStdString(settings_.keyer->host), settings_.keyer->port);
     keyer_->onReached = [this](bool reached) {
       if (!reached) speedSent_ = false;  // a daemon started later has its own speed
       reached_ = reached;
-      showStatus(program_.Form2.keyerStatus, keyerStatus(wpm_, reached_));
+      showStatus(program_.Form2.keyerStatus, keyerStatusText());
     };
   }
-  if (keyer_) qso.keyerStatus.setCaption(keyerStatus(wpm_, reached_));
-  qso.keyerStatus.setVisible(bool(keyer_));
-  if (keyer_)
+  if (keying()) qso.keyerStatus.setCaption(keyerStatusText());
+  qso.keyerStatus.setVisible(keying());
+  if (keying())
     view_.onCommandKey = [this](tk::Form& form, const QKeyEvent& e) { return commandKey(form, e); };
   else
     view_.onCommandKey = nullptr;
@@ -57,14 +82,19 @@ void StationLink::apply(Settings settings) {
 void StationLink::showSettingsProblem() {
   if (settings_.fileProblem.empty()) return;
   TForm2& qso = program_.Form2;
-  for (auto [label, on] : {std::pair{&qso.rigStatus, bool(rig_)}, std::pair{&qso.keyerStatus, bool(keyer_)}}) {
+  for (auto [label, on] : {std::pair{&qso.rigStatus, bool(rig_)}, std::pair{&qso.keyerStatus, keying()}}) {
     if (on) continue;
     label->setCaption("Settings not read: " + settings_.fileProblem);
     label->setVisible(true);
   }
 }
 
-StationLink::~StationLink() { view_.onCommandKey = nullptr; }
+StationLink::~StationLink() {
+  view_.onCommandKey = nullptr;
+  program_.Form2.onEnterTakesCall = nullptr;
+  program_.Form2.onEnterRecords = nullptr;
+  program_.Form2.onFunctionKey = windowKeys_;
+}
 
 void StationLink::showStatus(tk::Label& label, const std::string& text) {
   if (label.caption() == text) return;
@@ -75,6 +105,11 @@ void StationLink::showStatus(tk::Label& label, const std::string& text) {
 void StationLink::rigReport(std::optional<long long> hz) {
   TForm2& qso = program_.Form2;
   showStatus(qso.rigStatus, rigStatus(hz));
+  if (settings_.keyerRig && rigReached_ != hz.has_value()) {
+    rigReached_ = hz.has_value();
+    if (!rigReached_) speedSent_ = false;  // the rig may come back at another speed
+    showStatus(qso.keyerStatus, keyerStatusText());
+  }
   if (!hz) return;
   // Off the bands the list keeps its band: a contact under way needs one.
   const auto& items = qso.ListBox1.items();
@@ -89,12 +124,12 @@ bool StationLink::commandKey(tk::Form& form, const QKeyEvent& e) {
   int key = e.key();
   if (key >= Qt::Key_F1 && key <= Qt::Key_F8) {
     // A held key would send its message over and over.
-    if (!e.isAutoRepeat()) sendMessage(key - Qt::Key_F1 + 1);
+    if (!e.isAutoRepeat()) send(messageText({key - Qt::Key_F1 + 1}));
     return true;
   }
   switch (key) {
     case Qt::Key_Escape:
-      keyer_->stop();
+      stop();
       return true;
     case Qt::Key_PageUp:
       changeSpeed(2);
@@ -107,21 +142,67 @@ bool StationLink::commandKey(tk::Form& form, const QKeyEvent& e) {
   }
 }
 
-void StationLink::sendMessage(int fkey) {
+std::string StationLink::messageText(std::initializer_list<int> fkeys) {
   TForm2& qso = program_.Form2;
   Boxes boxes{program_.Form1.Edit1.text(), qso.Call.text(), qso.Edit8.text(), qso.Edit9.text(), qso.Edit10.text()};
-  std::string text = message(fkey, settings_, boxes);
+  // One text: the word space is keyed between the messages.
+  std::string text;
+  for (int fkey : fkeys) {
+    std::string one = message(fkey, settings_, boxes);
+    if (!one.empty()) text += (text.empty() ? "" : " ") + one;
+  }
+  return text;
+}
+
+void StationLink::send(const std::string& text) {
   if (text.empty()) return;
-  if (!speedSent_) keyer_->send(speedRequest(wpm_));
-  speedSent_ = true;
-  keyer_->sendText(text, wpm_);
+  if (keyer_) {
+    if (!speedSent_) keyer_->send(speedRequest(wpm_));
+    speedSent_ = true;
+    keyer_->sendText(text, wpm_);
+    return;
+  }
+  // Keying through a rig with no address: the status says so.
+  if (!settings_.keyerRig || !rig_) return;
+  if (!speedSent_) rig_->command(rigSpeedCommand(wpm_));
+  speedSent_ = rigReached_;
+  for (const std::string& command : rigMorseCommands(text))
+    rig_->command(command, [this](std::optional<int> report) { morseAnswer(report); });
+}
+
+void StationLink::stop() {
+  if (keyer_) {
+    keyer_->stop();
+  } else if (settings_.keyerRig && rig_) {
+    rig_->dropCommands();
+    rig_->command(rigStopCommand());
+  }
 }
 
 void StationLink::changeSpeed(int delta) {
   wpm_ = std::clamp(wpm_ + delta, kMinWpm, kMaxWpm);
-  keyer_->send(speedRequest(wpm_));
-  speedSent_ = true;
-  showStatus(program_.Form2.keyerStatus, keyerStatus(wpm_, reached_));
+  if (keyer_) {
+    keyer_->send(speedRequest(wpm_));
+    speedSent_ = true;
+  } else if (settings_.keyerRig && rig_) {
+    rig_->command(rigSpeedCommand(wpm_));
+    speedSent_ = rigReached_;
+  }
+  showStatus(program_.Form2.keyerStatus, keyerStatusText());
+}
+
+// A rig whose backend cannot key CW answers send_morse with an error.
+void StationLink::morseAnswer(std::optional<int> report) {
+  if (!report) return;
+  rigRefused_ = *report != 0;
+  showStatus(program_.Form2.keyerStatus, keyerStatusText());
+}
+
+std::string StationLink::keyerStatusText() const {
+  if (!settings_.keyerRig) return keyerStatus(wpm_, KeyerPath::Cwdaemon, reached_ ? KeyerReach::Reached : KeyerReach::NotReached);
+  if (!rig_) return keyerStatus(wpm_, KeyerPath::RigWithoutAddress, KeyerReach::NotReached);
+  return keyerStatus(wpm_, KeyerPath::Rig,
+                     !rigReached_ ? KeyerReach::NotReached : rigRefused_ ? KeyerReach::Refused : KeyerReach::Reached);
 }
 
 }  // namespace radio

@@ -3,7 +3,10 @@
 // The rig and the keyer beside the QSO window: the rig's band selects the
 // band list as a click would, function keys send CW. With nothing
 // configured it opens no socket and changes nothing.
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <optional>
 
 #include "radio/keyer.h"
@@ -39,8 +42,14 @@ class StationLink {
   void showSettingsProblem();
   void rigReport(std::optional<long long> hz);
   bool commandKey(tk::Form& form, const QKeyEvent& e);
-  void sendMessage(int fkey);
+  bool keying() const { return keyer_ || settings_.keyerRig; }
+  // The text of function keys 1 to 8 from the boxes as they read now.
+  std::string messageText(std::initializer_list<int> fkeys);
+  void send(const std::string& text);
+  void stop();
   void changeSpeed(int delta);
+  void morseAnswer(std::optional<int> report);
+  std::string keyerStatusText() const;
   void showStatus(tk::Label& label, const std::string& text);
 
   view::ProgramView& view_;
@@ -49,10 +58,15 @@ class StationLink {
   Settings settings_;
   std::unique_ptr<RigLink> rig_;
   std::unique_ptr<Keyer> keyer_;
+  // The QSO window's own function keys, under the link's.
+  std::function<bool(int)> windowKeys_;
   int wpm_ = 24;
   // The daemon has the speed: sent since start, or since it last refused.
   bool speedSent_ = false;
   bool reached_ = true;
+  // Keying through the rig: it answers, and it took the last text.
+  bool rigReached_ = false;
+  bool rigRefused_ = false;
 };
 
 }  // namespace radio

@@ -19,7 +19,7 @@ cases=(
   "--help|0|  --adif <REPORT.cbr>  Converts a report to ADIF, into OUT.adi or beside the|"
   "--adif|2||Missing value after '--adif'"
   "--help|0|  --rig <HOST:PORT>    Reads the band from rigctld at HOST:PORT.|"
-  "--help|0|  --keyer <HOST:PORT>  Keys CW through cwdaemon at HOST:PORT.|"
+  "--help|0|  --keyer <HOST:PORT>  Keys CW through cwdaemon at HOST:PORT or the rig (rig).|"
   "--rig|2||Missing value after '--rig'"
   "--help|0|  --continue <FOLDER>  Carries on with the open log in FOLDER, without asking.|"
   "--continue|2||Missing value after '--continue'"

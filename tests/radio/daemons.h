@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../model/harness.h"
 #include "radio/station_link.h"
@@ -79,10 +81,12 @@ class Daemon {
 // Hamlib's dummy rig behind rigctld.
 class Rigctld : public Daemon {
  public:
-  void start(quint16 port) {
+  // Verbose, it names every command it runs, with its arguments.
+  void start(quint16 port, bool verbose = false) {
     port_ = port;
-    Daemon::start(QStringLiteral("rigctld"),
-                  {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)});
+    QStringList args{"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)};
+    if (verbose) args << "-vvvvv";
+    Daemon::start(QStringLiteral("rigctld"), args);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers(); }, 10000)) << "rigctld does not answer";
   }
   bool answers() {
@@ -108,6 +112,15 @@ class Cwdaemon : public Daemon {
     Daemon::start(QStringLiteral("cwdaemon"),
                   {"-n", "-d", "null", "-x", "n", "-y", "i", "-p", QString::number(port)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return udpBound(port); }, 10000)) << "cwdaemon did not bind its port";
+  }
+  // The texts it was asked to key, in the order they came.
+  std::vector<std::string> textRequests() {
+    std::vector<std::string> texts;
+    const QByteArray prefix = "cwdaemon:II: request: \"";
+    for (const QByteArray& line : output().split('\n'))
+      if (line.startsWith(prefix) && line.endsWith('"'))
+        texts.push_back(line.mid(prefix.size(), line.size() - prefix.size() - 1).toStdString());
+    return texts;
   }
 };
 

@@ -172,16 +172,6 @@ TEST_F(KeyerTest, TheRealCwdaemonKeysTheTextAndOneNotRunningIsShown) {
       << cwdaemon.output().data();
 }
 
-// cwdaemon's text requests as its output names them, in order.
-std::vector<std::string> textRequests(const QByteArray& output) {
-  std::vector<std::string> texts;
-  const QByteArray prefix = "cwdaemon:II: request: \"";
-  for (const QByteArray& line : output.split('\n'))
-    if (line.startsWith(prefix) && line.endsWith('"'))
-      texts.push_back(line.mid(prefix.size(), line.size() - prefix.size() - 1).toStdString());
-  return texts;
-}
-
 TEST_F(KeyerTest, ThePastedCallsignAndTheTextsNeverGiveTheRealCwdaemonACommand) {
   quint16 port = freeUdpPort();
   Cwdaemon cwdaemon;
@@ -197,9 +187,9 @@ TEST_F(KeyerTest, ThePastedCallsignAndTheTextsNeverGiveTheRealCwdaemonACommand) 
   QTest::keyClick(widget<QLineEdit>(f2().Call), Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(f2().Call.text(), "q1+b-c~d^");
   for (Qt::Key k : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F8}) key(k);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return textRequests(cwdaemon.output()).size() == 3; }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cwdaemon.textRequests().size() == 3; }, 10000))
       << cwdaemon.output().data();
-  EXPECT_EQ(textRequests(cwdaemon.output()), (std::vector<std::string>{"Q1BCD", "Q1BCD QRZ?", "Q1BCD TU Q3AAA"}));
+  EXPECT_EQ(cwdaemon.textRequests(), (std::vector<std::string>{"Q1BCD", "Q1BCD QRZ?", "Q1BCD TU Q3AAA"}));
   // Its speed is the window's: set once, never changed by a text.
   EXPECT_EQ(cwdaemon.output().count("requested morse speed"), 1) << cwdaemon.output().data();
   EXPECT_EQ(label(f2().keyerStatus), "CW 24 WPM");
@@ -227,9 +217,9 @@ TEST_F(KeyerTest, ALongTextReachesTheRealCwdaemonWholeAndInOrderInParts) {
   cwdaemon.start(port);
   key(Qt::Key_F6);
   // The second part goes once cwdaemon has keyed the first.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return textRequests(cwdaemon.output()).size() == 2; }, 120000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cwdaemon.textRequests().size() == 2; }, 120000))
       << cwdaemon.output().data();
-  std::vector<std::string> parts = textRequests(cwdaemon.output());
+  std::vector<std::string> parts = cwdaemon.textRequests();
   std::string joined;
   for (const std::string& part : parts) {
     EXPECT_LE(part.size(), radio::kKeyerTextLimit);

@@ -39,8 +39,64 @@ TEST(RadioRules, StatusTexts) {
   EXPECT_EQ(rigStatus(14'025'000), "Rig 14025.00 kHz");
   EXPECT_EQ(rigStatus(7'010'500), "Rig 7010.50 kHz");
   EXPECT_EQ(rigStatus(10'110'000), "Rig 10110.00 kHz: outside the contest bands");
-  EXPECT_EQ(keyerStatus(24, true), "CW 24 WPM");
-  EXPECT_EQ(keyerStatus(30, false), "CW 30 WPM, cwdaemon not reached");
+  const struct {
+    int wpm;
+    KeyerPath path;
+    KeyerReach reach;
+    const char* text;
+  } keyer[] = {
+      {24, KeyerPath::Cwdaemon, KeyerReach::Reached, "CW 24 WPM"},
+      {30, KeyerPath::Cwdaemon, KeyerReach::NotReached, "CW 30 WPM, cwdaemon not reached"},
+      {24, KeyerPath::Rig, KeyerReach::Reached, "CW 24 WPM via rig"},
+      {4, KeyerPath::Rig, KeyerReach::NotReached, "CW 4 WPM via rig, rig not reached"},
+      {60, KeyerPath::Rig, KeyerReach::Refused, "CW 60 WPM via rig, the rig keys no CW"},
+      // Nothing to reach: the address is what is missing.
+      {24, KeyerPath::RigWithoutAddress, KeyerReach::Reached, "CW 24 WPM via rig, no rig address set"},
+      {26, KeyerPath::RigWithoutAddress, KeyerReach::NotReached, "CW 26 WPM via rig, no rig address set"},
+  };
+  for (const auto& c : keyer) EXPECT_EQ(keyerStatus(c.wpm, c.path, c.reach), c.text) << c.text;
+  EXPECT_STREQ(kKeyingOff, "CW off: no keyer set, F9 opens the settings");
+}
+
+TEST(RadioRules, RigKeyingCommandsAreRigctldLinesOfMorseOnly) {
+  EXPECT_EQ(rigSpeedCommand(24), "L KEYSPD 24\n");
+  EXPECT_EQ(rigSpeedCommand(60), "L KEYSPD 60\n");
+  EXPECT_EQ(rigSpeedCommand(99), "L KEYSPD 60\n");
+  EXPECT_EQ(rigSpeedCommand(1), "L KEYSPD 4\n");
+  EXPECT_EQ(rigStopCommand(), "\\stop_morse\n");
+  const std::string word200(200, 'E');
+  const std::string word300(300, 'T');
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"a message", "CQ KORVANE Q3AAA TEST", {"b CQ KORVANE Q3AAA TEST\n"}},
+      {"nothing", "", {}},
+      {"only blanks", " \t ", {}},
+      // A line end would end the command and start another; a backslash
+      // would name one.
+      {"line end", "TU\nF 7000000", {"b TU F 7000000\n"}},
+      {"backslash", "\\stop_morse QRZ", {"b STOPMORSE QRZ\n"}},
+      {"lower case, cwdaemon's commands", "q1+b-c~d^ 5nn", {"b Q1BCD 5NN\n"}},
+      {"exactly the limit", std::string(kRigMorseLimit, 'E'), {"b " + std::string(kRigMorseLimit, 'E') + "\n"}},
+      // Longer: in order, each within the limit, the word space kept.
+      {"two words", word200 + " " + word200, {"b " + word200 + " \n", "b " + word200 + "\n"}},
+      {"one long word", word300, {"b " + word300.substr(0, kRigMorseLimit) + "\n", "b " + word300.substr(kRigMorseLimit) + "\n"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rigMorseCommands(c.text), c.commands) << c.name;
+}
+
+TEST(RadioRules, RigctldReports) {
+  const struct {
+    const char* line;
+    std::optional<int> code;
+  } cases[] = {
+      {"RPRT 0", 0},        {"RPRT -11", -11},        {"RPRT -1\r", -1},      {"RPRT 0 ", 0},
+      {"14025000", std::nullopt}, {"RPRT", std::nullopt}, {"RPRT x", std::nullopt}, {"RPRT 0x", std::nullopt},
+      {"", std::nullopt},   {"rprt 0", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseReport(c.line), c.code) << c.line;
 }
 
 TEST(RadioRules, Endpoints) {
