@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "adif/export_file.h"
 #include "app/program.h"
+#include "qso/exchange.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
 #include "view/program_view.h"
@@ -23,6 +25,7 @@ StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Ti
   qso.onEnterRecords = [this] {
     if (settings_.esm) send(messageText({3}));
   };
+  qso.onRecorded = [this](const tk::Text& line) { keepFrequency(line); };
   // With no keyer the message keys stay the window's (the link takes them
   // otherwise); the operator learns why no CW goes out, unless the settings
   // file's problem already says it.
@@ -42,13 +45,15 @@ void StationLink::apply(Settings settings) {
   bool rigMoved = !rig_ || settings.rig != settings_.rig;
   // Keying through the rig leaves no cwdaemon link, whatever its address.
   bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer || settings.keyerRig;
+  // Page Up and Page Down hold until the speed setting itself changes.
+  if (settings.wpm != settings_.wpm) wpm_ = settings.wpm;
   settings_ = std::move(settings);
-  wpm_ = settings_.wpm;
   speedSent_ = false;
   rigRefused_ = false;
   if (rigMoved) {
     rig_.reset();
     rigReached_ = false;
+    hz_.reset();
   }
   if (settings_.rig && !rig_) {
     rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming_);
@@ -93,6 +98,7 @@ StationLink::~StationLink() {
   view_.onCommandKey = nullptr;
   program_.Form2.onEnterTakesCall = nullptr;
   program_.Form2.onEnterRecords = nullptr;
+  program_.Form2.onRecorded = nullptr;
   program_.Form2.onFunctionKey = windowKeys_;
 }
 
@@ -104,7 +110,8 @@ void StationLink::showStatus(tk::Label& label, const std::string& text) {
 
 void StationLink::rigReport(std::optional<long long> hz) {
   TForm2& qso = program_.Form2;
-  showStatus(qso.rigStatus, rigStatus(hz));
+  hz_ = hz;
+  showStatus(qso.rigStatus, rigStatus(hz) + keepProblem_);
   if (settings_.keyerRig && rigReached_ != hz.has_value()) {
     rigReached_ = hz.has_value();
     if (!rigReached_) speedSent_ = false;  // the rig may come back at another speed
@@ -117,6 +124,21 @@ void StationLink::rigReport(std::optional<long long> hz) {
   if (it == items.end()) return;
   int index = static_cast<int>(it - items.begin());
   if (index != qso.ListBox1.itemIndex()) program_.app.selectItem(qso.ListBox1, index);
+}
+
+// The rig's frequency of a recorded contact goes beside the report, for the
+// ADIF export; the contact itself is recorded whatever becomes of it.
+void StationLink::keepFrequency(const tk::Text& line) {
+  if (!rig_ || !hz_) return;
+  std::optional<qso::SentPart> sent = qso::readSent(line, program_.Form1.Edit1.text());
+  if (!sent) return;
+  try {
+    adif::keepFrequency(program_.app.files(), program_.Form1.reportPath(), std::to_string(sent->number), *hz_);
+    keepProblem_.clear();
+  } catch (const tk::IoError& e) {
+    keepProblem_ = "; frequency not kept: " + tk::systemErrorText(e.err());
+  }
+  showStatus(program_.Form2.rigStatus, rigStatus(hz_) + keepProblem_);
 }
 
 bool StationLink::commandKey(tk::Form& form, const QKeyEvent& e) {

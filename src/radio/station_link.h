@@ -12,6 +12,7 @@
 #include "radio/keyer.h"
 #include "radio/rig.h"
 #include "radio/rules.h"
+#include "toolkit/text.h"
 
 class QKeyEvent;
 class Program;
@@ -41,6 +42,7 @@ class StationLink {
  private:
   void showSettingsProblem();
   void rigReport(std::optional<long long> hz);
+  void keepFrequency(const tk::Text& line);
   bool commandKey(tk::Form& form, const QKeyEvent& e);
   bool keying() const { return keyer_ || settings_.keyerRig; }
   // The text of function keys 1 to 8 from the boxes as they read now.
@@ -64,6 +66,10 @@ class StationLink {
   // The daemon has the speed: sent since start, or since it last refused.
   bool speedSent_ = false;
   bool reached_ = true;
+  // The rig's last frequency; none while it is not reached.
+  std::optional<long long> hz_;
+  // Why the last frequency was not kept, shown after the rig's.
+  std::string keepProblem_;
   // Keying through the rig: it answers, and it took the last text.
   bool rigReached_ = false;
   bool rigRefused_ = false;

@@ -3,6 +3,9 @@
 // or hung daemon stops nothing.
 #include <vector>
 
+#include <QDir>
+
+#include "adif/adif.h"
 #include "daemons.h"
 
 using namespace testing_support;
@@ -75,6 +78,47 @@ TEST_F(RigTest, TheBandListFollowsTheRigAsAClickWould) {
   typeKeys("q1bcd\r599\r5\rxyz\r599\r\r");
   EXPECT_EQ(report(), kExampleHeader + kFirstLine7000);
   EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+}
+
+// The frequency of each recorded contact goes beside the report for the
+// ADIF export; the report's bytes stay as they are.
+TEST_F(RigTest, TheRigsFrequencyOfARecordedContactIsKeptBesideTheReport) {
+  quint16 port = freeTcpPort();
+  rigctld.start(port);
+  open(rigAt(port));
+  const std::string kept = logFolder("Q3AAA") + "/Q3AAA.frq";
+  rigctld.setFrequency(14'025'300);
+  ASSERT_TRUE(statusReads("Rig 14025.30 kHz")) << label(f2().rigStatus);
+  typeKeys("q1bcd\r599\r5\rxyz\r599\r\r");
+  EXPECT_EQ(readFile(kept), "1 14025300\n");
+  // No rig answering: no frequency.
+  rigctld.kill();
+  ASSERT_TRUE(statusReads("no rig link")) << label(f2().rigStatus);
+  typeKeys("q2bcd\r599\r6\rxyz\r599\r\r");
+  EXPECT_EQ(readFile(kept), "1 14025300\n");
+  adif::Header header{"1.95", "20120304 061230", "Q3AAA.cbr", adif::parseFrequencies(readFile(kept))};
+  const std::string adi = adif::fromReport(report(), header).text;
+  EXPECT_NE(adi.find("<CALL:5>Q1BCD <QSO_DATE:8>20120304 <TIME_ON:4>0612 <BAND:3>20M <FREQ:9>14.025300 <MODE:2>CW"),
+            std::string::npos)
+      << adi;
+  EXPECT_NE(adi.find("<BAND:3>20M <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 <STX:1>2 "), std::string::npos) << adi;
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+}
+
+// A frequency that cannot be kept is said beside the rig's and costs the
+// contact nothing.
+TEST_F(RigTest, AFrequencyNotKeptIsShownAndTheContactIsRecorded) {
+  quint16 port = freeTcpPort();
+  rigctld.start(port);
+  open(rigAt(port));
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(logFolder("Q3AAA") + "/Q3AAA.frq")));
+  rigctld.setFrequency(14'025'000);
+  ASSERT_TRUE(statusReads("Rig 14025.00 kHz")) << label(f2().rigStatus);
+  typeKeys("q1bcd\r599\r5\rxyz\r599\r\r");
+  EXPECT_EQ(report(), kExampleHeader + "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ");
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+  EXPECT_TRUE(statusReads("Rig 14025.00 kHz; frequency not kept: Is a directory")) << label(f2().rigStatus);
+  EXPECT_EQ(f2().Edit9.text(), "002");
 }
 
 TEST_F(RigTest, ARigTurnedOutsideTheBandsMidContactKeepsItsBand) {
