@@ -297,8 +297,8 @@ TEST_F(KeyingTest, WithNoKeyerAMessageKeySaysSoOnceAndStaysTheWindows) {
   EXPECT_FALSE(keyerStatusShown());
   app().selectItem(f2().ListBox1, 1);
   typeKeys("q1bcd");
-  // Keys that are no message keys say nothing.
-  for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_Escape, Qt::Key_F9, Qt::Key_F10}) key(k);
+  // Keys that are no message keys say nothing (F9 opens the settings window).
+  for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_Escape, Qt::Key_F10}) key(k);
   EXPECT_FALSE(keyerStatusShown());
   key(Qt::Key_F12);
   EXPECT_TRUE(p().tourWindow.visible());
