@@ -44,18 +44,20 @@ tk::Error cannotSave(const tk::Path& path, const std::string& why) {
 
 }  // namespace
 
-tk::Text withEndOfLog(const tk::Text& text) {
+std::string_view endOfLogAddition(std::string_view text) {
   // A finish whose save failed has added the line already.
   constexpr std::string_view kEnd = "END-OF-LOG:";
   std::string_view body = text;
   while (!body.empty() && isLineBreak(body.back())) body.remove_suffix(1);
   if (body.ends_with(kEnd)) {
     body.remove_suffix(kEnd.size());
-    if (body.empty() || isLineBreak(body.back())) return text;
+    if (body.empty() || isLineBreak(body.back())) return {};
   }
-  if (text.empty() || text.back() == '\n' || text.back() == '\r') return text + "END-OF-LOG:\r\n";
-  return text + "\r\nEND-OF-LOG:";
+  if (text.empty() || isLineBreak(text.back())) return "END-OF-LOG:\r\n";
+  return "\r\nEND-OF-LOG:";
 }
+
+tk::Text withEndOfLog(const tk::Text& text) { return text + std::string(endOfLogAddition(text)); }
 
 TForm3::TForm3(Program& program)
     : tk::Form(program.app, "Form3"),
@@ -193,7 +195,8 @@ void TForm3::Button1Click() { save(Memo1.text()); }
 void TForm3::Button2Click() {
   // Contacts recorded meanwhile go before the end line.
   checkShown(program_.Form1.reportPath());
-  Memo1.setText(withEndOfLog(Memo1.text()));
+  // Appended, not set again: the widget adds the line, whatever the size.
+  Memo1.appendText(endOfLogAddition(Memo1.text()));
   save(Memo1.text());
   adif::exportBesideReport(program_, Memo1.text());
   program_.Form2.Button4.click();

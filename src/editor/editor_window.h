@@ -9,6 +9,9 @@
 
 // Every line break (CR LF, lone CR, lone LF) as CR LF.
 tk::Text crlfLines(std::string_view text);
+// What closes the text with an "END-OF-LOG:" line: nothing when its last
+// line is one already, else the line with the line break the end asks for.
+std::string_view endOfLogAddition(std::string_view text);
 // The text with the closing "END-OF-LOG:" line added.
 tk::Text withEndOfLog(const tk::Text& text);
 

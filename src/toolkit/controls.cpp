@@ -68,10 +68,12 @@ void Edit::setText(const Text& t) {
 void Edit::appendText(std::string_view t) {
   fetch();
   if (t.empty()) return;
+  appendedFrom_ = std::min(appendedFrom_, text_.size());
   text_.append(t);
   selStart_ = 0;
   selLength_ = 0;
-  textChanged();
+  touch(kTextAppended | kSelectionChanged);
+  changed();
 }
 
 void Edit::setSelection(int start, int length) {

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -459,6 +460,31 @@ TEST(TextTest, EveryByteSurvivesTheWayToUnicodeAndBack) {
   // What the code page cannot hold is one '?', a surrogate pair included.
   EXPECT_EQ(tk::fromUtf16(u"é😀x"), "??x");
   EXPECT_EQ(tk::fromUtf8("\xFF" "a\xE2\x82"), "?a??");
+}
+
+TEST(TextTest, MemoTextBecomesOneWidgetLinePerLineBreakAndComesBackAsCrLf) {
+  struct Case {
+    std::string memo;
+    std::u16string widget;
+    std::string back;
+  } cases[] = {
+      {"a\r\nb\rc\nd", u"a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
+      {"\r\n\r\r\n\n\r", u"\n\n\n\n\n", "\r\n\r\n\r\n\r\n\r\n"},
+      {"\n\r", u"\n\n", "\r\n\r\n"},  // LF CR is two breaks, not one
+      {std::string("x\0y\xC0\x98\xA0", 6), u"x\u2400y\u0410\u0098\u00A0", std::string("x\0y\xC0\x98\xA0", 6)},
+      {"", u"", ""},
+      {"END-OF-LOG:\r\n", u"END-OF-LOG:\n", "END-OF-LOG:\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::u16string out(c.memo.size() + 1, u'#');
+    size_t n = tk::toUtf16Lines(c.memo, out.data());
+    EXPECT_EQ(out.substr(0, n), c.widget) << c.memo;
+    EXPECT_EQ(out[n], u'#');  // nothing written past what it returns
+    // The widget's paragraph separators give CR LF back.
+    std::u16string paragraphs = c.widget;
+    std::replace(paragraphs.begin(), paragraphs.end(), u'\n', u'\u2029');
+    EXPECT_EQ(tk::fromUtf16(paragraphs, true), c.back) << c.memo;
+  }
 }
 
 TEST(TextTest, CommandLineBytesComeBackAsThemselvesThroughUtf16) {
