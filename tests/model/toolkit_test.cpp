@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "harness.h"
 #include "toolkit/application.h"
@@ -393,6 +394,36 @@ TEST_F(ToolkitTest, OnlyRealChangesAreRecordedForTheView) {
   EXPECT_TRUE(changes.activeForm);
   ASSERT_EQ(changes.forms.size(), 1u);
   EXPECT_EQ(changes.forms[0].second, unsigned(tk::kVisibleChanged));
+}
+
+// An append is recorded as one, from where the first unshown append began;
+// a text set meanwhile makes it a change of the whole.
+TEST_F(ToolkitTest, AppendsAreRecordedFromWhereTheyBegan) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    unsigned changes;
+    size_t appendedFrom;
+  } cases[] = {
+      {"one append", [&] { a.appendText("cd"); }, tk::kTextAppended | tk::kSelectionChanged, 2},
+      {"two appends", [&] { a.appendText("c"), a.appendText("d"); }, tk::kTextAppended | tk::kSelectionChanged, 2},
+      {"nothing appended", [&] { a.appendText(""); }, 0, std::string::npos},
+      {"set, then appended", [&] { a.setText("x"), a.appendText("y"); },
+       tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged, 1},
+      {"appended, then a character typed", [&] { a.appendText("c"), app.keyPress(a, 'z'); },
+       tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a.setText("ab");
+    a.setSelection(1, 0);
+    app.takeChanges();
+    a.takeAppended();
+    c.change();
+    EXPECT_EQ(changesOf(app, a), c.changes);
+    EXPECT_EQ(a.takeAppended(), c.appendedFrom);
+    EXPECT_EQ(a.takeAppended(), std::string::npos);
+  }
 }
 
 TEST_F(ToolkitTest, TheScreensOwnEditIsNotEchoedButPastedControlCharactersAreCleaned) {
