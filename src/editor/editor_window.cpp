@@ -109,6 +109,7 @@ void TForm3::FormActivate() {
     throw cannotOpen(path, e);
   }
   // Every byte, NULs included: what follows a NUL must survive the next save.
+  // Moved in with the room crlfLines left, which the finish's END-OF-LOG takes.
   Memo1.setText(crlfLines(bytes));
   shownPath_ = path;
   shown_ = std::move(bytes);
@@ -145,7 +146,7 @@ bool TForm3::checkShown(const tk::Path& path) {
                    "Check it and save again");
 }
 
-void TForm3::save(const tk::Text& text) {
+void TForm3::save(const tk::Text& text, bool last) {
   tk::FileSystem& fs = app().files();
   tk::Path path = program_.Form1.reportPath();
   bool missing = checkShown(path);
@@ -169,8 +170,12 @@ void TForm3::save(const tk::Text& text) {
     // One generation back, so a slip in the editor can be undone by hand.
     fs.keepBackup(path, path + ".bak");
     fs.rename(temp, path);
-    // Into the bytes kept before: a long report is copied, not allocated again.
-    shown_ = text;
+    // Into the bytes kept before: a long report is copied, not allocated
+    // again. The finish's save is the last, unless the folder sync fails.
+    if (last)
+      shown_.reset();
+    else
+      shown_ = text;
     shownMark_ = std::move(written);
   } catch (const tk::IoError& e) {
     fs.remove(temp);
@@ -183,6 +188,8 @@ void TForm3::save(const tk::Text& text) {
   try {
     fs.syncFolder(path.folder());
   } catch (const tk::IoError& e) {
+    // The finish is tried again over the report just written.
+    if (last) shown_ = text;
     throw cannotCreate(path, e);
   }
   if (missing)
@@ -197,7 +204,7 @@ void TForm3::Button2Click() {
   checkShown(program_.Form1.reportPath());
   // Appended, not set again: the widget adds the line, whatever the size.
   Memo1.appendText(endOfLogAddition(Memo1.text()));
-  save(Memo1.text());
+  save(Memo1.text(), true);
   adif::exportBesideReport(program_, Memo1.text());
   program_.Form2.Button4.click();
   close();

@@ -132,6 +132,8 @@ class Edit : public Control {
   }
   // A different text puts the caret at the start; the same text changes nothing.
   void setText(const Text& t);
+  // The same, keeping the given text's own bytes (and the room it has to grow).
+  void setText(Text&& t);
   // Adds to the end without comparing what is there, so a long hidden text
   // grows at the cost of what is added. The caret goes to the start. The
   // view is told of an append, which it may show by adding the new end.
@@ -174,6 +176,8 @@ class Edit : public Control {
 
  private:
   void fetch() const;
+  template <class T>
+  void assign(T&& t);
   void changed() {
     if (onChange) onChange();
   }
