@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
 
 #include "adif/export_file.h"
@@ -239,28 +240,45 @@ void BM_EditorSave_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorSave_PlainWrite)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// When the file system last changed a file's entry (a rename does).
+double changedMs(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return static_cast<double>(st.st_ctim.tv_sec) * 1e3 + static_cast<double>(st.st_ctim.tv_nsec) / 1e6;
+}
+
 // "Сохранить отчёт и выйти" as the operator's finish does it: END-OF-LOG
 // added, the report saved, the ADIF export written beside it, the program
-// ended. Each run finishes a fresh program.
+// ended. Each run finishes a fresh program. The export runs from the
+// report's rename to its own: `adif_ms` is that share of the time,
+// `without_adif_ms` the rest, to read beside BM_Finish_PlainWrite/n/0.
 void BM_Finish_View(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  double finish = 0, adif = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto running = std::make_unique<Running>(static_cast<int>(state.range(0)));
     running->openEditor();
     state.ResumeTiming();
+    auto start = Clock::now();
     running->contest.app().click(running->editor().Button2);
     QApplication::processEvents();
+    finish += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     state.PauseTiming();
     if (!running->contest.app().terminated()) state.SkipWithError("the finish did not end the program");
+    std::string report = running->contest.reportPath();
+    adif += changedMs(adif::pathFor(report).text()) - changedMs(report);
     running.reset();
     state.ResumeTiming();
   }
+  state.counters["adif_ms"] = benchmark::Counter(adif, benchmark::Counter::kAvgIterations);
+  state.counters["without_adif_ms"] = benchmark::Counter(finish - adif, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Finish_View)->Arg(100'000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Finish_View)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The finished report's bytes, and (1) the ADIF export's, each written and
-// synced with plain system calls.
+// The finished report's bytes (0), and the ADIF export's too (1), each
+// written and synced with plain system calls.
 void BM_Finish_PlainWrite(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string report = withEndOfLog(crlfLines(testing_support::readFile(contest.reportPath())));
@@ -273,15 +291,6 @@ void BM_Finish_PlainWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Finish_PlainWrite)->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The ADIF export the finish runs, alone: converted and written replacing.
-// Its reference is the second member of BM_Finish_PlainWrite less the first.
-void BM_FinishAdifExport(benchmark::State& state) {
-  Contest contest(static_cast<int>(state.range(0)));
-  std::string report = withEndOfLog(crlfLines(testing_support::readFile(contest.reportPath())));
-  for (auto _ : state) adif::exportBesideReport(contest.program(), report);
-}
-BENCHMARK(BM_FinishAdifExport)->Arg(100'000)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // "Скрыть редактор": the editor goes and the QSO window comes back, with
 // the keyboard in Call.
