@@ -228,14 +228,21 @@ void BM_EditorSave_View(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorSave_View)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same bytes written, synced and renamed with plain system calls.
+// The same bytes written, synced and renamed with plain system calls, the
+// report kept as its backup by a link, and the folder synced.
 void BM_EditorSave_PlainWrite(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string bytes = crlfLines(testing_support::readFile(contest.reportPath()));
-  std::string path = contest.reportPath(), temp = path + ".saving";
+  std::string path = contest.reportPath(), temp = path + ".saving", backup = path + ".bak";
+  std::string folder = path.substr(0, path.rfind('/'));
   for (auto _ : state) {
     plainWrite(temp, bytes);
+    ::unlink(backup.c_str());
+    ::link(path.c_str(), backup.c_str());
     std::rename(temp.c_str(), path.c_str());
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
   }
 }
 BENCHMARK(BM_EditorSave_PlainWrite)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -307,13 +314,19 @@ void BM_HideEditor_View(benchmark::State& state) {
 BENCHMARK(BM_HideEditor_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The same with bare widgets: the editor window hidden, the other window
-// activated and its box given the keyboard.
+// activated, its clock box set again (the QSO window's activation does)
+// and its call box given the keyboard with its text selected; the journal
+// looked at for records added meanwhile.
 void BM_HideEditor_BarePlainTextEdit(benchmark::State& state) {
   BareEditor bare(static_cast<int>(state.range(0)));
   QWidget qso;
-  QLineEdit call(&qso);
+  QLineEdit call(&qso), ut(&qso);
   qso.resize(735, 465);
   call.setGeometry(8, 56, 129, 21);
+  ut.setGeometry(120, 8, 49, 21);
+  ut.setText("0612");
+  call.setText("Q1BCD");
+  std::string journal = bare.contest.journalPath();
   qso.show();
   QApplication::processEvents();
   for (auto _ : state) {
@@ -326,7 +339,11 @@ void BM_HideEditor_BarePlainTextEdit(benchmark::State& state) {
     state.ResumeTiming();
     bare.window.hide();
     qso.activateWindow();
+    ut.setText(QStringLiteral("0612"));
     call.setFocus();
+    call.selectAll();
+    struct stat st {};
+    benchmark::DoNotOptimize(::stat(journal.c_str(), &st));
     QApplication::processEvents();
   }
 }

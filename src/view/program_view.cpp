@@ -233,7 +233,7 @@ void ProgramView::push(tk::Control& c, unsigned what) {
   QWidget* w = widget(&c);
   if (!w) return;
   if (what & tk::kVisibleChanged) w->setVisible(c.visible());
-  // Nor is a window that is hidden, or about to close as the program ends.
+  // A hidden control waits, and so does every control of a hidden window.
   if (!c.visible() || !c.form().visible()) {
     deferred_[&c] |= what & ~tk::kVisibleChanged;
     return;
