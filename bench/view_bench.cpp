@@ -121,6 +121,20 @@ struct BareEditor {
   QPlainTextEdit memo;
 };
 
+// A bare QSO window, shown: its call box and one other box at `other`.
+struct BareQsoWindow {
+  explicit BareQsoWindow(QRect other) : call(&window), box(&window) {
+    window.resize(735, 465);
+    call.setGeometry(8, 56, 129, 21);
+    box.setGeometry(other);
+    window.show();
+    QApplication::processEvents();
+  }
+  QWidget window;
+  QLineEdit call, box;
+};
+const QRect kUtBox(120, 8, 49, 21), kRstBox(144, 56, 41, 21);
+
 void BM_EditorKey_BarePlainTextEdit(benchmark::State& state) {
   BareEditor bare(static_cast<int>(state.range(0)));
   QPlainTextEdit& memo = bare.memo;
@@ -198,12 +212,8 @@ void BM_IdleTick_BareLineEdit(benchmark::State& state) {
     bare.emplace(static_cast<int>(state.range(0)));
     bare->window.show();
   }
-  QWidget window;
-  QLineEdit ut(&window);
-  ut.setGeometry(120, 8, 49, 21);
-  window.resize(735, 465);
-  window.show();
-  QApplication::processEvents();
+  BareQsoWindow qso(kUtBox);
+  QLineEdit& ut = qso.box;
   int second = 30, minute = 12, hour = 6;
   for (auto _ : state) {
     if (++second == 60) second = 0, ++minute;
@@ -319,16 +329,11 @@ BENCHMARK(BM_HideEditor_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicros
 // looked at for records added meanwhile.
 void BM_HideEditor_BarePlainTextEdit(benchmark::State& state) {
   BareEditor bare(static_cast<int>(state.range(0)));
-  QWidget qso;
-  QLineEdit call(&qso), ut(&qso);
-  qso.resize(735, 465);
-  call.setGeometry(8, 56, 129, 21);
-  ut.setGeometry(120, 8, 49, 21);
+  BareQsoWindow qso(kUtBox);
+  QLineEdit &call = qso.call, &ut = qso.box;
   ut.setText("0612");
   call.setText("Q1BCD");
   std::string journal = bare.contest.journalPath();
-  qso.show();
-  QApplication::processEvents();
   for (auto _ : state) {
     state.PauseTiming();
     bare.window.show();
@@ -338,7 +343,7 @@ void BM_HideEditor_BarePlainTextEdit(benchmark::State& state) {
     QApplication::processEvents();
     state.ResumeTiming();
     bare.window.hide();
-    qso.activateWindow();
+    qso.window.activateWindow();
     ut.setText(QStringLiteral("0612"));
     call.setFocus();
     call.selectAll();
@@ -373,13 +378,8 @@ BENCHMARK(BM_AfterRecordedContact_View)->Arg(1'000)->Arg(100'000)->Unit(benchmar
 // into the call box, and the journal's new end read after a stat.
 void BM_AfterRecordedContact_BareLineEdit(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
-  QWidget qso;
-  QLineEdit rst(&qso), call(&qso);
-  qso.resize(735, 465);
-  call.setGeometry(8, 56, 129, 21);
-  rst.setGeometry(144, 56, 41, 21);
-  qso.show();
-  QApplication::processEvents();
+  BareQsoWindow qso(kRstBox);
+  QLineEdit &call = qso.call, &rst = qso.box;
   std::string path = contest.journalPath(), journal = testing_support::readFile(path);
   long n = 0;
   for (auto _ : state) {
