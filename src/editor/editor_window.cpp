@@ -44,18 +44,20 @@ tk::Error cannotSave(const tk::Path& path, const std::string& why) {
 
 }  // namespace
 
-tk::Text withEndOfLog(const tk::Text& text) {
+std::string_view endOfLogAddition(std::string_view text) {
   // A finish whose save failed has added the line already.
   constexpr std::string_view kEnd = "END-OF-LOG:";
   std::string_view body = text;
   while (!body.empty() && isLineBreak(body.back())) body.remove_suffix(1);
   if (body.ends_with(kEnd)) {
     body.remove_suffix(kEnd.size());
-    if (body.empty() || isLineBreak(body.back())) return text;
+    if (body.empty() || isLineBreak(body.back())) return {};
   }
-  if (text.empty() || text.back() == '\n' || text.back() == '\r') return text + "END-OF-LOG:\r\n";
-  return text + "\r\nEND-OF-LOG:";
+  if (text.empty() || isLineBreak(text.back())) return "END-OF-LOG:\r\n";
+  return "\r\nEND-OF-LOG:";
 }
+
+tk::Text withEndOfLog(const tk::Text& text) { return text + std::string(endOfLogAddition(text)); }
 
 TForm3::TForm3(Program& program)
     : tk::Form(program.app, "Form3"),
@@ -107,6 +109,7 @@ void TForm3::FormActivate() {
     throw cannotOpen(path, e);
   }
   // Every byte, NULs included: what follows a NUL must survive the next save.
+  // Moved in with the room crlfLines left, which the finish's END-OF-LOG takes.
   Memo1.setText(crlfLines(bytes));
   shownPath_ = path;
   shown_ = std::move(bytes);
@@ -143,7 +146,7 @@ bool TForm3::checkShown(const tk::Path& path) {
                    "Check it and save again");
 }
 
-void TForm3::save(const tk::Text& text) {
+void TForm3::save(const tk::Text& text, bool last) {
   tk::FileSystem& fs = app().files();
   tk::Path path = program_.Form1.reportPath();
   bool missing = checkShown(path);
@@ -167,8 +170,12 @@ void TForm3::save(const tk::Text& text) {
     // One generation back, so a slip in the editor can be undone by hand.
     fs.keepBackup(path, path + ".bak");
     fs.rename(temp, path);
-    // Into the bytes kept before: a long report is copied, not allocated again.
-    shown_ = text;
+    // Into the bytes kept before: a long report is copied, not allocated
+    // again. The finish's save is the last, unless the folder sync fails.
+    if (last)
+      shown_.reset();
+    else
+      shown_ = text;
     shownMark_ = std::move(written);
   } catch (const tk::IoError& e) {
     fs.remove(temp);
@@ -181,6 +188,8 @@ void TForm3::save(const tk::Text& text) {
   try {
     fs.syncFolder(path.folder());
   } catch (const tk::IoError& e) {
+    // The finish is tried again over the report just written.
+    if (last) shown_ = text;
     throw cannotCreate(path, e);
   }
   if (missing)
@@ -193,8 +202,9 @@ void TForm3::Button1Click() { save(Memo1.text()); }
 void TForm3::Button2Click() {
   // Contacts recorded meanwhile go before the end line.
   checkShown(program_.Form1.reportPath());
-  Memo1.setText(withEndOfLog(Memo1.text()));
-  save(Memo1.text());
+  // Appended, not set again: the widget adds the line, whatever the size.
+  Memo1.appendText(endOfLogAddition(Memo1.text()));
+  save(Memo1.text(), true);
   adif::exportBesideReport(program_, Memo1.text());
   program_.Form2.Button4.click();
   close();

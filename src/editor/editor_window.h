@@ -9,6 +9,9 @@
 
 // Every line break (CR LF, lone CR, lone LF) as CR LF.
 tk::Text crlfLines(std::string_view text);
+// What closes the text with an "END-OF-LOG:" line: nothing when its last
+// line is one already, else the line with the line break the end asks for.
+std::string_view endOfLogAddition(std::string_view text);
 // The text with the closing "END-OF-LOG:" line added.
 tk::Text withEndOfLog(const tk::Text& text);
 
@@ -31,8 +34,9 @@ class TForm3 : public tk::Form {
   void Button3Click();
 
  private:
-  // Replaces the report with `text`; a failed save leaves the old report whole.
-  void save(const tk::Text& text);
+  // Replaces the report with `text`; a failed save leaves the old report
+  // whole. The `last` save, the finish's, is followed by the program's end.
+  void save(const tk::Text& text, bool last = false);
   // Refuses a save unless the report still holds what the editor loaded or
   // last saved; contacts appended since are added to the memo. True when
   // the report is gone, so that the save makes it again.

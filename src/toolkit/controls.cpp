@@ -72,22 +72,29 @@ void Edit::fetch() const {
   fetchScreen(const_cast<Edit&>(*this));
 }
 
-void Edit::setText(const Text& t) {
+template <class T>
+void Edit::assign(T&& t) {
   fetch();
   if (t == text_) return;
-  text_ = t;
+  text_ = std::forward<T>(t);
   selStart_ = 0;
   selLength_ = 0;
   textChanged();
 }
 
+void Edit::setText(const Text& t) { assign(t); }
+
+void Edit::setText(Text&& t) { assign(std::move(t)); }
+
 void Edit::appendText(std::string_view t) {
   fetch();
   if (t.empty()) return;
+  appendedFrom_ = std::min(appendedFrom_, text_.size());
   text_.append(t);
   selStart_ = 0;
   selLength_ = 0;
-  textChanged();
+  touch(kTextAppended | kSelectionChanged);
+  changed();
 }
 
 void Edit::setSelection(int start, int length) {

@@ -4,6 +4,7 @@
 // std::function members set by the window that owns them.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/text.h"
@@ -25,6 +26,9 @@ enum Change : unsigned {
   kIndexChanged = 32,
   kCaptionChanged = 64,
   kAllChanged = 127,
+  // Text was only added at the end (see Edit::takeAppended); kTextChanged,
+  // when both are recorded, stands for the whole.
+  kTextAppended = 128,
 };
 
 struct Rect {
@@ -128,9 +132,15 @@ class Edit : public Control {
   }
   // A different text puts the caret at the start; the same text changes nothing.
   void setText(const Text& t);
+  // The same, keeping the given text's own bytes (and the room it has to grow).
+  void setText(Text&& t);
   // Adds to the end without comparing what is there, so a long hidden text
-  // grows at the cost of what is added. The caret goes to the start.
+  // grows at the cost of what is added. The caret goes to the start. The
+  // view is told of an append, which it may show by adding the new end.
   void appendText(std::string_view t);
+  // Where the text appended since the view last asked begins (npos: none);
+  // the view asks as it pushes the text, whole or appended.
+  size_t takeAppended() { return std::exchange(appendedFrom_, Text::npos); }
   int selStart() const {
     fetch();
     return selStart_;
@@ -166,6 +176,8 @@ class Edit : public Control {
 
  private:
   void fetch() const;
+  template <class T>
+  void assign(T&& t);
   void changed() {
     if (onChange) onChange();
   }
@@ -180,6 +192,7 @@ class Edit : public Control {
   int selLength_ = 0;
   bool readOnly_ = false;
   mutable bool stale_ = false;
+  size_t appendedFrom_ = Text::npos;
 };
 
 // Multi-line box; line breaks are CR LF.

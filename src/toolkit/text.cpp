@@ -196,6 +196,25 @@ void toUtf16(std::string_view cp1251, char16_t* out) {
   for (char c : cp1251) *out++ = page.unicode(static_cast<unsigned char>(c));
 }
 
+size_t toUtf16Lines(std::string_view cp1251, char16_t* out) {
+  const CodePage& page = codePage();
+  char16_t* start = out;
+  const char* in = cp1251.data();
+  const char* end = in + cp1251.size();
+  while (in < end) {
+    auto b = static_cast<unsigned char>(*in++);
+    if (b == '\r') {
+      if (in < end && *in == '\n') ++in;
+      *out++ = u'\n';
+    } else if (b == 0) {
+      *out++ = u'\u2400';
+    } else {
+      *out++ = page.unicode(b);
+    }
+  }
+  return static_cast<size_t>(out - start);
+}
+
 Text fromUtf16(std::u16string_view utf16, bool lines) {
   const CodePage& page = codePage();
   size_t breaks = lines ? static_cast<size_t>(std::count(utf16.begin(), utf16.end(), u'\u2029')) : 0;

@@ -30,6 +30,10 @@ Text cleanInserted(std::string_view s, bool multiline);
 // code page cannot hold becomes '?'.
 // Writes cp1251.size() UTF-16 units to out.
 void toUtf16(std::string_view cp1251, char16_t* out);
+// A memo's text for a text widget, in one pass: each line break (CR LF, lone
+// CR, lone LF) becomes one '\n' and a NUL byte U+2400. Writes at most
+// cp1251.size() units to out and returns how many.
+size_t toUtf16Lines(std::string_view cp1251, char16_t* out);
 // With `lines`, the text is a memo as a text widget holds it: a paragraph
 // separator for each CR LF and U+2400 for a NUL byte.
 Text fromUtf16(std::u16string_view utf16, bool lines = false);

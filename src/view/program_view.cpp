@@ -236,7 +236,8 @@ void ProgramView::push(tk::Control& c, unsigned what) {
   QWidget* w = widget(&c);
   if (!w) return;
   if (what & tk::kVisibleChanged) w->setVisible(c.visible());
-  if (!c.visible()) {
+  // A hidden control waits, and so does every control of a hidden window.
+  if (!c.visible() || !c.form().visible()) {
     deferred_[&c] |= what & ~tk::kVisibleChanged;
     return;
   }
@@ -266,6 +267,13 @@ void ProgramView::push(tk::Control& c, unsigned what) {
     case tk::Kind::Image:
       break;
   }
+}
+
+void ProgramView::pushDeferred(const tk::Form& form) {
+  std::vector<tk::Control*> waiting;
+  for (auto it = deferred_.cbegin(); it != deferred_.cend(); ++it)
+    if (&it.key()->form() == &form) waiting.push_back(const_cast<tk::Control*>(it.key()));
+  for (tk::Control* c : waiting) push(*c, 0);
 }
 
 void ProgramView::syncTimers() {
@@ -308,6 +316,7 @@ void ProgramView::sync() {
   for (auto& [form, what] : changes.forms) {
     FormWindow* w = window(form);
     if (what & tk::kCaptionChanged) w->setWindowTitle(toQt(form->caption()));
+    if ((what & tk::kVisibleChanged) && form->visible()) pushDeferred(*form);
     if (what & tk::kVisibleChanged) w->setVisible(form->visible());
   }
   activePending_ |= changes.activeForm;

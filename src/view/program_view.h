@@ -51,13 +51,16 @@ class ProgramView : public QObject {
 
  private:
   void push(tk::Control& c, unsigned what);
+  // What waited while the form was hidden, as it is shown.
+  void pushDeferred(const tk::Form& form);
   void pushFocus();
   void syncTimers();
   Program& program_;
   std::vector<FormWindow*> windows_;
   std::map<const tk::Timer*, QTimer*> timers_;
-  // Changes of hidden controls wait until they are shown: nobody sees them,
-  // and the journal box holds the whole journal.
+  // Changes of hidden controls, and of controls of hidden forms, wait until
+  // they are shown: nobody sees them, the journal box holds the whole
+  // journal, and the editor's window closes with the whole report in it.
   QHash<const tk::Control*, unsigned> deferred_;
   // Activation and focus wait while a message box is open.
   bool activePending_ = true;

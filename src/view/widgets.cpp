@@ -18,17 +18,15 @@ namespace {
 // byte shows as the symbol for NUL and goes back to the file as NUL.
 constexpr char16_t kNulSymbol = 0x2400;
 
-QString memoToQt(const tk::Text& t) {
-  QString s = toQt(t);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QChar('\r'), QChar('\n'));
-  s.replace(QChar(u'\0'), QChar(kNulSymbol));
+QString memoToQt(std::string_view t) {
+  QString s(static_cast<qsizetype>(t.size()), Qt::Uninitialized);
+  s.resize(static_cast<qsizetype>(tk::toUtf16Lines(t, reinterpret_cast<char16_t*>(s.data()))));
   return s;
 }
 
-bool crlfBreaksOnly(const tk::Text& t) {
-  for (size_t i = t.find_first_of("\r\n"); i != tk::Text::npos; i = t.find_first_of("\r\n", i + 2))
-    if (t.compare(i, 2, "\r\n") != 0) return false;
+bool crlfBreaksOnly(std::string_view t) {
+  for (size_t i = t.find_first_of("\r\n"); i != std::string_view::npos; i = t.find_first_of("\r\n", i + 2))
+    if (t.substr(i, 2) != "\r\n") return false;
   return true;
 }
 
@@ -165,9 +163,12 @@ EditBox::EditBox(ProgramView& view, tk::Edit& model, QWidget* parent)
 }
 
 void EditBox::push(unsigned what) {
-  if (what & tk::kTextChanged) setText(toQt(model_.text()));
+  if (what & (tk::kTextChanged | tk::kTextAppended)) {
+    setText(toQt(model_.text()));
+    model_.takeAppended();
+  }
   if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
-  if (what & (tk::kTextChanged | tk::kSelectionChanged)) {
+  if (what & (tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged)) {
     // A box shows its selection only while it has the focus; one the focus
     // passed through on its way elsewhere shows none.
     if (model_.selLength() > 0 && model_.focused())
@@ -270,14 +271,12 @@ void MemoBox::fetchWhole(tk::Edit& model) {
 
 void MemoBox::push(unsigned what) {
   if (what & tk::kTextChanged) {
-    setPlainText(memoToQt(model_.text()));
-    // The widget gives back what it was given, unless a line break was
-    // not CR LF: the next fetch takes the whole text.
-    mirrored_ = crlfBreaksOnly(model_.text());
-    head_ = tail_ = document()->characterCount() - 1;
+    pushWhole();
+  } else if (what & tk::kTextAppended) {
+    pushAppended();
   }
   if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
-  if (what & (tk::kTextChanged | tk::kSelectionChanged)) {
+  if (what & (tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged)) {
     const tk::Text& text = model_.text();
     QTextCursor cursor(document());
     cursor.setPosition(memoPosition(text, model_.selStart()));
@@ -285,6 +284,34 @@ void MemoBox::push(unsigned what) {
       cursor.setPosition(memoPosition(text, model_.selStart() + model_.selLength()), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
   }
+}
+
+void MemoBox::pushWhole() {
+  model_.takeAppended();
+  setPlainText(memoToQt(model_.text()));
+  // The widget gives back what it was given, unless a line break was
+  // not CR LF: the next fetch takes the whole text.
+  mirrored_ = crlfBreaksOnly(model_.text());
+  head_ = tail_ = document()->characterCount() - 1;
+}
+
+void MemoBox::pushAppended() {
+  // The widget holds the model's text up to where the append began: the
+  // model took the widget's edits before it appended.
+  const tk::Text& text = model_.text();
+  size_t from = model_.takeAppended();
+  // A CR LF split by the append is one line break, which the widget
+  // already shows for the CR.
+  if (from == 0 || from >= text.size() || text.compare(from - 1, 2, "\r\n") == 0) return pushWhole();
+  std::string_view added = std::string_view(text).substr(from);
+  // Like a push of the whole text, it leaves nothing to undo.
+  document()->setUndoRedoEnabled(false);
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(memoToQt(added));
+  document()->setUndoRedoEnabled(true);
+  mirrored_ = mirrored_ && crlfBreaksOnly(added);
+  head_ = tail_ = document()->characterCount() - 1;
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* e) {

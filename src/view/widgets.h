@@ -65,6 +65,9 @@ class MemoBox : public QPlainTextEdit {
  private:
   void fetch(tk::Edit& model);
   void fetchWhole(tk::Edit& model);
+  void pushWhole();
+  // Only the end the model appended, at the cost of what was added.
+  void pushAppended();
   void noteChange(int position, int added);
   ProgramView& view_;
   tk::Memo& model_;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "harness.h"
 
@@ -76,6 +78,57 @@ TEST_F(EditorTest, EndOfLogEndingsFollowTheEndOfTheText) {
     app().click(f3().Button2);
     EXPECT_EQ(report(), c.file);
     EXPECT_TRUE(app().terminated());
+  }
+}
+
+// The line is appended to the memo, and the view told so, whatever the
+// report's end or the operator's edits; a finish that failed and is tried
+// again never adds it twice.
+TEST_F(EditorTest, EndOfLogIsAppendedOnceToTheReportAsLoadedOrEdited) {
+  const std::string qsos = crlf(kExampleHeader + "\r" + kFirstQso);
+  const std::string kEmailLine = "SOAPBOX:  E-mail: none\r\n";
+  auto without = [](std::string t, const std::string& line) { return t.erase(t.find(line), line.size()); };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void(tk::Memo&)> edit;
+    std::optional<tk::FileSystem::Op> failFirst;
+    std::string saved;
+  } cases[] = {
+      {"no line break at the end", kExampleHeader + "\r" + kFirstQso, nullptr, {}, qsos + "\r\nEND-OF-LOG:"},
+      {"a lone CR at the end", kExampleHeader + "\r" + kFirstQso + "\r", nullptr, {}, qsos + "\r\nEND-OF-LOG:\r\n"},
+      {"CR LF at the end", qsos + "\r\n", nullptr, {}, qsos + "\r\nEND-OF-LOG:\r\n"},
+      {"ended already", qsos + "\r\nEND-OF-LOG:\r", nullptr, {}, qsos + "\r\nEND-OF-LOG:\r\n"},
+      {"a line typed at the end", qsos,
+       [](tk::Memo& m) { m.takeScreenEdit(m.text() + "\r\nSOAPBOX: late", 0, 0); }, {},
+       qsos + "\r\nSOAPBOX: late\r\nEND-OF-LOG:"},
+      {"a line taken out in the middle", qsos,
+       [&](tk::Memo& m) { m.takeScreenEdit(without(m.text(), kEmailLine), 0, 0); }, {},
+       without(qsos, kEmailLine) + "\r\nEND-OF-LOG:"},
+      {"a failed save tried again", qsos, nullptr, tk::FileSystem::Op::Write, qsos + "\r\nEND-OF-LOG:"},
+      {"a failed save, a line break typed after the end line, tried again", qsos,
+       [](tk::Memo& m) { m.takeScreenEdit(m.text() + "\r\n", 0, 0); }, tk::FileSystem::Op::Rename,
+       qsos + "\r\nEND-OF-LOG:\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    regenerate();
+    writeFile(reportPath(), c.file);
+    openEditor();
+    if (c.failFirst) {
+      files.failOn(*c.failFirst, EIO);
+      app().click(f3().Button2);
+      ASSERT_FALSE(app().terminated());
+    }
+    if (c.edit) c.edit(f3().Memo1);
+    app().takeChanges();
+    app().click(f3().Button2);
+    EXPECT_EQ(report(), c.saved);
+    EXPECT_EQ(f3().Memo1.text(), c.saved);
+    EXPECT_TRUE(app().terminated());
+    // Never the whole text set again: an append, or nothing.
+    for (auto& [control, what] : app().takeChanges().controls)
+      if (control == &f3().Memo1) EXPECT_FALSE(what & tk::kTextChanged);
   }
 }
 

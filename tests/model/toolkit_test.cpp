@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "harness.h"
 #include "toolkit/application.h"
@@ -394,6 +396,36 @@ TEST_F(ToolkitTest, OnlyRealChangesAreRecordedForTheView) {
   EXPECT_EQ(changes.forms[0].second, unsigned(tk::kVisibleChanged));
 }
 
+// An append is recorded as one, from where the first unshown append began;
+// a text set meanwhile makes it a change of the whole.
+TEST_F(ToolkitTest, AppendsAreRecordedFromWhereTheyBegan) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    unsigned changes;
+    size_t appendedFrom;
+  } cases[] = {
+      {"one append", [&] { a.appendText("cd"); }, tk::kTextAppended | tk::kSelectionChanged, 2},
+      {"two appends", [&] { a.appendText("c"), a.appendText("d"); }, tk::kTextAppended | tk::kSelectionChanged, 2},
+      {"nothing appended", [&] { a.appendText(""); }, 0, std::string::npos},
+      {"set, then appended", [&] { a.setText("x"), a.appendText("y"); },
+       tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged, 1},
+      {"appended, then a character typed", [&] { a.appendText("c"), app.keyPress(a, 'z'); },
+       tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a.setText("ab");
+    a.setSelection(1, 0);
+    app.takeChanges();
+    a.takeAppended();
+    c.change();
+    EXPECT_EQ(changesOf(app, a), c.changes);
+    EXPECT_EQ(a.takeAppended(), c.appendedFrom);
+    EXPECT_EQ(a.takeAppended(), std::string::npos);
+  }
+}
+
 TEST_F(ToolkitTest, TheScreensOwnEditIsNotEchoedButPastedControlCharactersAreCleaned) {
   struct Case {
     std::string before, after;  // what the box held, what the widget holds after the edit
@@ -459,6 +491,31 @@ TEST(TextTest, EveryByteSurvivesTheWayToUnicodeAndBack) {
   // What the code page cannot hold is one '?', a surrogate pair included.
   EXPECT_EQ(tk::fromUtf16(u"é😀x"), "??x");
   EXPECT_EQ(tk::fromUtf8("\xFF" "a\xE2\x82"), "?a??");
+}
+
+TEST(TextTest, MemoTextBecomesOneWidgetLinePerLineBreakAndComesBackAsCrLf) {
+  struct Case {
+    std::string memo;
+    std::u16string widget;
+    std::string back;
+  } cases[] = {
+      {"a\r\nb\rc\nd", u"a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
+      {"\r\n\r\r\n\n\r", u"\n\n\n\n\n", "\r\n\r\n\r\n\r\n\r\n"},
+      {"\n\r", u"\n\n", "\r\n\r\n"},  // LF CR is two breaks, not one
+      {std::string("x\0y\xC0\x98\xA0", 6), u"x\u2400y\u0410\u0098\u00A0", std::string("x\0y\xC0\x98\xA0", 6)},
+      {"", u"", ""},
+      {"END-OF-LOG:\r\n", u"END-OF-LOG:\n", "END-OF-LOG:\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::u16string out(c.memo.size() + 1, u'#');
+    size_t n = tk::toUtf16Lines(c.memo, out.data());
+    EXPECT_EQ(out.substr(0, n), c.widget) << c.memo;
+    EXPECT_EQ(out[n], u'#');  // nothing written past what it returns
+    // The widget's paragraph separators give CR LF back.
+    std::u16string paragraphs = c.widget;
+    std::replace(paragraphs.begin(), paragraphs.end(), u'\n', u'\u2029');
+    EXPECT_EQ(tk::fromUtf16(paragraphs, true), c.back) << c.memo;
+  }
 }
 
 TEST(TextTest, CommandLineBytesComeBackAsThemselvesThroughUtf16) {

@@ -295,6 +295,37 @@ TEST_F(ContestViewTest, TheEditorTextTakenByStretchesIsAlwaysTheWholeDocument) {
   EXPECT_EQ(f3().Memo1.text(), whole());
 }
 
+// The finish adds its line to the widget's blocks, as typed ones, whatever
+// the text's size; when it ends the program, the closing window is sent nothing.
+TEST_F(ContestViewTest, TheEndLineIsAddedToTheEditorAndNeverSentToItsClosingWindow) {
+  const std::string report = "START-OF-LOG: 2.0\r\nQSO: a\xA0\r\nQSO: b";
+  QPlainTextEdit* memo = editor(report);
+  QTextDocument* doc = memo->document();
+  // Blocks that a push of the whole text would make anew.
+  doc->firstBlock().setUserState(7);
+  doc->lastBlock().setUserState(8);
+  files.failOn(tk::FileSystem::Op::Sync, EIO);
+  app().click(f3().Button2);
+  ASSERT_FALSE(app().terminated());
+  EXPECT_EQ(doc->toRawText(), QString::fromUtf8("START-OF-LOG: 2.0\u2029QSO: a\u00A0\u2029QSO: b\u2029END-OF-LOG:"));
+  EXPECT_EQ(doc->firstBlock().userState(), 7);
+  EXPECT_EQ(doc->lastBlock().previous().userState(), 8);
+  EXPECT_EQ(doc->blockCount(), 4);
+  // The model reads it back from the widget as it is: here the operator
+  // takes the line out again, so that the next finish adds it anew.
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  EXPECT_EQ(f3().Memo1.text(), report + "\r\n");
+  files.faults.clear();
+  app().click(f3().Button2);
+  EXPECT_TRUE(app().terminated());
+  EXPECT_EQ(readFile(reportPath()), report + "\r\nEND-OF-LOG:\r\n");
+  EXPECT_FALSE(view->window(&f3())->isVisible());
+  EXPECT_EQ(doc->toRawText(), QString::fromUtf8("START-OF-LOG: 2.0\u2029QSO: a\u00A0\u2029QSO: b\u2029"));
+  EXPECT_EQ(doc->firstBlock().userState(), 7);
+}
+
 TEST_F(ContestViewTest, AClickIntoTheEditorActivatesItEvenWithoutAPlatformActivation) {
   editor("QSO: a");
   app().click(f3().Button3);  // back to the QSO window
