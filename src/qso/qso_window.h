@@ -3,6 +3,7 @@
 // The QSO window: the UT clock and tours, the contact fields, the line
 // composer and the record button. Its repeat-journal handlers live in
 // src/journal/.
+#include "journal/repeat.h"
 #include "toolkit/files.h"
 #include "toolkit/form.h"
 
@@ -87,6 +88,8 @@ class TForm2 : public tk::Form {
   // in this tour.
   void repeatCheck(char key, const tk::Text& band, const tk::Text& tour);
   void appendJournalRecord();
+  // The repeat check's index of the journal text Edit12 holds.
+  const journal::Index& journalIndex() const { return journalIndex_; }
 
   // Window flow.
   void Button2Click();
@@ -108,4 +111,5 @@ class TForm2 : public tk::Form {
   // How far Edit12 holds the journal.
   tk::FileMark journalMark_;
   bool journalInBox_ = false;
+  journal::Index journalIndex_;
 };
