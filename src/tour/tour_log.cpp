@@ -169,7 +169,11 @@ int Log::rateWithinByScan(int minutes, int now) const {
 std::vector<std::string> Log::notYet(int band, int tour) const {
   if (band < 0 || band >= kBands || tour <= 0 || tour >= kTours) return {};
   const auto& list = notYet_[band][tour];
-  return {list.begin(), list.end()};
+  // One walk of the set: its iterators cannot tell its length.
+  std::vector<std::string> r;
+  r.reserve(list.size());
+  for (const std::string& call : list) r.push_back(call);
+  return r;
 }
 
 std::vector<std::string> Log::notYetByScan(int band, int tour) const {
