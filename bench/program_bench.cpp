@@ -16,19 +16,17 @@ namespace {
 using bench::Contest;
 
 // From the first key in Call to the line on disk and the focus back in Call.
-// Real time: most of it is waiting for the disk. The log is cut back to its
-// size between iterations, so every iteration meets the same log.
+// Real time: most of it is waiting for the disk. The report is cut back to
+// its size between iterations; the journal grows by a record each, as in a
+// contest (cut back, it would be a journal replaced, read and indexed whole).
 void BM_WholeContact(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
-  auto journalSize = std::filesystem::file_size(contest.journalPath());
   auto reportSize = std::filesystem::file_size(contest.reportPath());
   long n = 0;
   for (auto _ : state) {
     contest.type(bench::freshCall(n++) + "\r599\r5\rxyz\r599\r\r");
     state.PauseTiming();
-    std::filesystem::resize_file(contest.journalPath(), journalSize);
     std::filesystem::resize_file(contest.reportPath(), reportSize);
-    contest.form().CallEnter();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations());
@@ -62,16 +60,17 @@ std::string readFrom(const std::string& path, off_t from) {
 void BM_WholeContact_PlainCalls(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string journal = contest.journalPath(), report = contest.reportPath();
-  auto journalSize = std::filesystem::file_size(journal);
+  auto journalSize = static_cast<off_t>(std::filesystem::file_size(journal));
   auto reportSize = std::filesystem::file_size(report);
   long n = 0;
   for (auto _ : state) {
     std::string call = bench::freshCall(n++);
-    appendSynced(journal, journal::record(call, "14", "Tur1", "0612", "001"));
+    std::string record = journal::record(call, "14", "Tur1", "0612", "001");
+    appendSynced(journal, record);
     appendSynced(report, "\rQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    " + call + "        599 005 XYZ");
-    benchmark::DoNotOptimize(readFrom(journal, static_cast<off_t>(journalSize) - 32));
+    benchmark::DoNotOptimize(readFrom(journal, journalSize - 32));
+    journalSize += static_cast<off_t>(record.size());
     state.PauseTiming();
-    std::filesystem::resize_file(journal, journalSize);
     std::filesystem::resize_file(report, reportSize);
     state.ResumeTiming();
   }

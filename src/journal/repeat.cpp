@@ -34,10 +34,10 @@ bool worked(std::string_view journal, std::string_view call, std::string_view ba
   // Whole records only: Q1BC must not match inside QQ1BC's record. A line
   // feed (a journal saved by another editor) ends a record like CR.
   while (!journal.empty()) {
-    size_t end = journal.find_first_of("\r\n");
+    size_t end = tk::lineBreak(journal);
     std::string_view rec = journal.substr(0, end);
     if (matches(rec, key, tour)) return true;
-    if (end == std::string_view::npos) break;
+    if (end == journal.size()) break;
     journal.remove_prefix(end + 1);
   }
   return false;
@@ -51,7 +51,7 @@ void Index::reset(std::string_view journal) {
 void Index::append(std::string_view bytes) {
   size_ += bytes.size();
   while (!bytes.empty()) {
-    size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+    size_t end = tk::lineBreak(bytes);
     std::string_view piece = bytes.substr(0, end);
     if (!openHeaded_) {
       size_t blank = piece.find(' ');

@@ -123,7 +123,7 @@ bool Log::follow(std::string_view journal) {
   std::string_view fresh = journal.substr(taken_);
   bool changed = false;
   while (!fresh.empty()) {
-    size_t end = std::min(fresh.find_first_of("\r\n"), fresh.size());
+    size_t end = tk::lineBreak(fresh);
     if (std::optional<Contact> c = parseRecord(fresh.substr(0, end))) {
       take(std::move(*c));
       changed = true;
