@@ -45,6 +45,8 @@ bool worked(std::string_view journal, std::string_view call, std::string_view ba
 
 void Index::reset(std::string_view journal) {
   *this = Index();
+  // A record takes some twenty bytes: room for them all at once.
+  heads_.reserve(journal.size() / 20);
   append(journal);
 }
 
