@@ -76,18 +76,43 @@ void Log::count(const Contact& c, int step) {
   if (c.band < 0 || c.tour < 0) return;
   counts_[c.band][c.tour] += step;
   auto it = worked_[c.band].try_emplace(c.call).first;
-  std::array<int, kTours>& tours = it->second;
-  tours[c.tour] += step;
+  it->second[c.tour] += step;
   // Only this callsign's place in the not-yet lists can have changed.
-  bool earlier = false;
+  if (!listsAfter_) place(c.band, it->first, it->second);
+}
+
+namespace {
+
+// Worked in a tour before `tour` and not in `tour`.
+bool notYetIn(const std::array<int, kTours>& tours, int tour) {
+  return tours[tour] == 0 && std::any_of(tours.begin(), tours.begin() + tour, [](int n) { return n > 0; });
+}
+
+// Read in one go, at least this many bytes make the lists anew rather than
+// one callsign at a time.
+constexpr size_t kManyBytes = 4096;
+
+}  // namespace
+
+void Log::place(int band, const std::string& call, const std::array<int, kTours>& tours) {
   for (int t = 1; t < kTours; ++t) {
-    earlier = earlier || tours[t - 1] > 0;
-    auto& list = notYet_[c.band][t];
-    if (earlier && tours[t] == 0)
-      list.insert(it->first);
-    else if (auto found = list.find(it->first); found != list.end())
-      list.erase(found);
+    std::vector<std::string>& list = notYet_[band][t];
+    auto at = std::lower_bound(list.begin(), list.end(), call);
+    bool listed = at != list.end() && *at == call;
+    if (notYetIn(tours, t) && !listed)
+      list.insert(at, call);
+    else if (!notYetIn(tours, t) && listed)
+      list.erase(at);
   }
+}
+
+void Log::makeLists() {
+  for (int b = 0; b < kBands; ++b)
+    for (int t = 1; t < kTours; ++t) {
+      notYet_[b][t].clear();
+      for (const auto& [call, tours] : worked_[b])
+        if (notYetIn(tours, t)) notYet_[b][t].push_back(call);
+    }
 }
 
 void Log::minute(const Contact& c, int step) {
@@ -121,6 +146,7 @@ bool Log::follow(std::string_view journal) {
     version_ = version + 1;
   }
   std::string_view fresh = journal.substr(taken_);
+  listsAfter_ = fresh.size() >= kManyBytes;
   bool changed = false;
   while (!fresh.empty()) {
     size_t end = tk::lineBreak(fresh);
@@ -130,6 +156,8 @@ bool Log::follow(std::string_view journal) {
     }
     fresh.remove_prefix(std::min(end + 1, fresh.size()));
   }
+  if (listsAfter_) makeLists();
+  listsAfter_ = false;
   taken_ = journal.size();
   tail_ = journal.substr(journal.size() - std::min<size_t>(journal.size(), 32));
   if (changed) ++version_;
@@ -168,12 +196,7 @@ int Log::rateWithinByScan(int minutes, int now) const {
 
 std::vector<std::string> Log::notYet(int band, int tour) const {
   if (band < 0 || band >= kBands || tour <= 0 || tour >= kTours) return {};
-  const auto& list = notYet_[band][tour];
-  // One walk of the set: its iterators cannot tell its length.
-  std::vector<std::string> r;
-  r.reserve(list.size());
-  for (const std::string& call : list) r.push_back(call);
-  return r;
+  return notYet_[band][tour];
 }
 
 std::vector<std::string> Log::notYetByScan(int band, int tour) const {

@@ -92,14 +92,19 @@ class Log {
   void take(Contact c);
   void count(const Contact& c, int step);
   void minute(const Contact& c, int step);
+  void place(int band, const std::string& call, const std::array<int, kTours>& tours);
+  void makeLists();
 
   std::vector<Contact> slots_;
   std::map<std::string, size_t, std::less<>> byNumber_;
   std::array<std::array<int, kTours>, kBands> counts_{};
   // Per band: callsign -> contacts in each tour.
   std::array<std::map<std::string, std::array<int, kTours>, std::less<>>, kBands> worked_;
-  // Per band and tour: the answer of notYet, kept as contacts come.
-  std::array<std::array<std::set<std::string, std::less<>>, kTours>, kBands> notYet_;
+  // Per band and tour: the answer of notYet, sorted, kept as contacts come.
+  // A vector, so that showing it reads one block of memory.
+  std::array<std::array<std::vector<std::string>, kTours>, kBands> notYet_;
+  // Many records read at once: the lists are made once, after them.
+  bool listsAfter_ = false;
   std::array<int, 1440> perMinute_{};  // contacts per UT minute of the day
   std::set<std::string, std::less<>> known_;
   std::string calls_;

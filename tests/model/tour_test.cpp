@@ -362,6 +362,20 @@ TEST(TourRules, KeptFiguresAnswerAsAScanOfTheContacts) {
     for (int now : {-5, 0, 10, 29, 30, 372, 401, 1439, 1440, 1469, 6039})
       EXPECT_EQ(log.rateWithin(30, now), log.rateWithinByScan(30, now)) << now;
   }
+  // Read whole, and its second half at once after the first: many records
+  // in one go make the lists after them.
+  log.follow(journal);
+  tour::Log whole, halves;
+  whole.follow(journal);
+  halves.follow(journal.substr(0, journal.find('\r', journal.size() / 2)));
+  halves.follow(journal);
+  for (const tour::Log* l : {&whole, &halves})
+    for (int b = 0; b < tour::kBands; ++b)
+      for (int t = 0; t < tour::kTours; ++t) {
+        EXPECT_EQ(l->notYet(b, t), l->notYetByScan(b, t));
+        EXPECT_EQ(l->notYet(b, t), log.notYet(b, t));
+        EXPECT_EQ(l->count(b, t), log.count(b, t));
+      }
 }
 
 TEST(TourRules, ANumberJournaledAgainMovesItsContact) {
