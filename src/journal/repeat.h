@@ -31,7 +31,7 @@ class Index {
   // How many bytes of journal text the index has read.
   size_t size() const { return size_; }
   // As worked() on `journal`, the text read so far; a key holding a blank
-  // (no callsign the window lets through) reads it again.
+  // (pasted into Call, say) reads it again.
   bool worked(std::string_view journal, std::string_view call, std::string_view band, std::string_view tour) const;
 
  private:
