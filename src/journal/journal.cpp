@@ -22,17 +22,23 @@ void TForm2::CallEnter() {
   if (fs.readSince(path, journalMark_, bytes)) journalInBox_ = false;
   if (bytes.empty()) return;
   // An empty journal leaves the box as it was, so the first records replace it.
-  if (journalInBox_)
+  if (journalInBox_) {
     Edit12.appendText(bytes);
-  else
+    journalIndex_.append(bytes);
+  } else {
     Edit12.setText(bytes);
+    journalIndex_.reset(Edit12.text());
+  }
   journalInBox_ = true;
 }
 
 void TForm2::repeatCheck(char key, const tk::Text& band, const tk::Text& tour) {
   tk::Text call = tk::trim(Call.text());
   Edit13.setText(call + tk::trim(band) + tk::trim(tour));
-  if (!journal::worked(Edit12.text(), call, tk::trim(band), tk::trim(tour))) return;
+  // Only CallEnter changes the journal text; should anything else, the
+  // index must not answer for another text.
+  if (journalIndex_.size() != Edit12.text().size()) journalIndex_.reset(Edit12.text());
+  if (!journalIndex_.worked(Edit12.text(), call, tk::trim(band), tk::trim(tour))) return;
   Edit14.setVisible(true);
   Edit14.setText(tk::fromUtf8(key == tk::kEnter ? "Agn QSO(Повтор)" : "(Agn QSO(Повтор))"));
 }

@@ -34,13 +34,54 @@ bool worked(std::string_view journal, std::string_view call, std::string_view ba
   // Whole records only: Q1BC must not match inside QQ1BC's record. A line
   // feed (a journal saved by another editor) ends a record like CR.
   while (!journal.empty()) {
-    size_t end = journal.find_first_of("\r\n");
+    size_t end = tk::lineBreak(journal);
     std::string_view rec = journal.substr(0, end);
     if (matches(rec, key, tour)) return true;
-    if (end == std::string_view::npos) break;
+    if (end == journal.size()) break;
     journal.remove_prefix(end + 1);
   }
   return false;
+}
+
+void Index::reset(std::string_view journal) {
+  *this = Index();
+  // A record takes some twenty bytes: room for them all at once.
+  heads_.reserve(journal.size() / 20);
+  append(journal);
+}
+
+void Index::append(std::string_view bytes) {
+  size_ += bytes.size();
+  while (!bytes.empty()) {
+    size_t end = tk::lineBreak(bytes);
+    std::string_view piece = bytes.substr(0, end);
+    if (!openHeaded_) {
+      size_t blank = piece.find(' ');
+      open_.append(piece.substr(0, blank));
+      if (blank != std::string_view::npos) {
+        heads_.insert(std::move(open_));
+        open_.clear();
+        openHeaded_ = true;
+      }
+    }
+    if (end == bytes.size()) break;
+    // A record ends: the next begins with nothing read.
+    open_.clear();
+    openHeaded_ = false;
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+bool Index::worked(std::string_view text, std::string_view call, std::string_view band, std::string_view tour) const {
+  tk::Text key;
+  key.append(call).append(band);
+  // A record matches when its head is the key with the tour (any tour, or
+  // none, when the tour is empty); a key with a blank would reach past it.
+  if (key.find(' ') != std::string::npos || tour.find(' ') != std::string_view::npos)
+    return journal::worked(text, call, band, tour);
+  auto holds = [&](std::string_view label) { return heads_.count(key + std::string(label)) > 0; };
+  if (!tour.empty()) return holds(tour);
+  return holds("") || holds("Tur1") || holds("Tur2") || holds("Tur3") || holds("Tur4");
 }
 
 long long highestNumber(std::string_view journal) {

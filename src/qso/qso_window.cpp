@@ -92,6 +92,7 @@ TForm2::TForm2(Program& program)
   Edit14.color = kMoneyGreen;
   Edit14.setVisible(false);
   Edit12.setVisible(false);
+  journalIndex_.reset(Edit12.text());
   Edit13.setVisible(false);
   Button1.setCaption(tk::fromUtf8("Записать"));
   Button1.setVisible(false);

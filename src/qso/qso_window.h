@@ -5,6 +5,7 @@
 // src/journal/.
 #include <functional>
 
+#include "journal/repeat.h"
 #include "toolkit/files.h"
 #include "toolkit/form.h"
 
@@ -97,6 +98,8 @@ class TForm2 : public tk::Form {
   // in this tour.
   void repeatCheck(char key, const tk::Text& band, const tk::Text& tour);
   void appendJournalRecord();
+  // The repeat check's index of the journal text Edit12 holds.
+  const journal::Index& journalIndex() const { return journalIndex_; }
 
   // Window flow.
   void Button2Click();
@@ -120,4 +123,5 @@ class TForm2 : public tk::Form {
   // How far Edit12 holds the journal.
   tk::FileMark journalMark_;
   bool journalInBox_ = false;
+  journal::Index journalIndex_;
 };

@@ -321,4 +321,10 @@ std::string escapedBytes(std::u16string_view utf16) {
   return r;
 }
 
+std::size_t lineBreak(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] != '\r' && s[i] != '\n') ++i;
+  return i;
+}
+
 }  // namespace tk

@@ -21,6 +21,10 @@ int toInt(std::string_view s);
 // Same rule without throwing.
 bool tryToInt(std::string_view s, int& out);
 
+// Where the first CR or LF of `s` is; s.size() when it holds none. One look
+// at each byte, where find_first_of looks each byte up in the set.
+std::size_t lineBreak(std::string_view s);
+
 // Text pasted into a box: NUL goes, other control characters become blanks
 // (a multi-line box keeps its line breaks), so a record never splits.
 Text cleanInserted(std::string_view s, bool multiline);

@@ -5,11 +5,13 @@
 // tour but not yet in this one, and the partial check of a typed callsign.
 // Pure: no window, no file.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tour {
@@ -37,6 +39,29 @@ struct Contact {
 // One journal record without its CR, "Q1BCD7Tur1 0612 001".
 std::optional<Contact> parseRecord(std::string_view record);
 
+// The lines of a callsign text (each ended by a line feed) found by their
+// two- and three-character pieces, so a partial check reads only the lines
+// that may hold what was typed, not the whole list.
+class CallIndex {
+ public:
+  CallIndex() = default;
+  explicit CallIndex(std::string_view calls);
+  // One more line at the end.
+  void add(std::string_view call);
+  // Lines holding `typed`, in their order, added to `r` until it holds
+  // `limit`; a line equal to one of the first `skipBefore` of `r` is left
+  // out. The same as matching the text line by line.
+  void matches(std::string_view typed, std::vector<std::string>& r, size_t limit, size_t skipBefore) const;
+  size_t lines() const { return starts_.size() - 1; }
+
+ private:
+  std::string_view line(uint32_t i) const;
+
+  std::string text_;
+  std::vector<uint32_t> starts_{0};                            // line i is text_[starts_[i], starts_[i + 1] - 1)
+  std::unordered_map<uint32_t, std::vector<uint32_t>> grams_;  // piece -> lines holding it, ascending
+};
+
 class Log {
  public:
   // The journal text as the QSO window holds it. Only what was added since
@@ -54,18 +79,37 @@ class Log {
   std::vector<std::string> notYet(int band, int tour) const;
   // Every callsign worked, once each, each followed by a line feed.
   const std::string& calls() const { return calls_; }
+  const CallIndex& callIndex() const { return callIndex_; }
+  // Moves on whenever anything above may have changed.
+  unsigned long version() const { return version_; }
+
+  // The same answers read from every contact, as the kept figures must give.
+  int countByScan(int band, int tour) const;
+  int rateWithinByScan(int minutes, int now) const;
+  std::vector<std::string> notYetByScan(int band, int tour) const;
 
  private:
   void take(Contact c);
   void count(const Contact& c, int step);
+  void minute(const Contact& c, int step);
+  void place(int band, const std::string& call, const std::array<int, kTours>& tours);
+  void makeLists();
 
   std::vector<Contact> slots_;
   std::map<std::string, size_t, std::less<>> byNumber_;
   std::array<std::array<int, kTours>, kBands> counts_{};
   // Per band: callsign -> contacts in each tour.
   std::array<std::map<std::string, std::array<int, kTours>, std::less<>>, kBands> worked_;
+  // Per band and tour: the answer of notYet, sorted, kept as contacts come.
+  // A vector, so that showing it reads one block of memory.
+  std::array<std::array<std::vector<std::string>, kTours>, kBands> notYet_;
+  // Many records read at once: the lists are made once, after them.
+  bool listsAfter_ = false;
+  std::array<int, 1440> perMinute_{};  // contacts per UT minute of the day
   std::set<std::string, std::less<>> known_;
   std::string calls_;
+  CallIndex callIndex_;
+  unsigned long version_ = 0;
   size_t taken_ = 0;
   std::string tail_;  // the last bytes taken, to notice a replaced text
 };
@@ -75,8 +119,11 @@ class Log {
 std::string callList(std::string_view file);
 
 // Callsigns holding `typed` anywhere: those of the log first, then those of
-// the list not in the log; at most `limit`.
+// the list not in the log; at most `limit`. Reads both texts whole.
 std::vector<std::string> partialMatches(std::string_view typed, std::string_view logCalls, std::string_view listCalls,
+                                        size_t limit);
+// The same answer from the indexes of the two texts.
+std::vector<std::string> partialMatches(std::string_view typed, const CallIndex& logCalls, const CallIndex& listCalls,
                                         size_t limit);
 
 }  // namespace tour

@@ -14,8 +14,6 @@ constexpr const char* kMasterCallsigns = "/usr/share/hamradio-files/MASTER.SCP";
 // Far above any real list: a huge file named by mistake must not fill the
 // memory.
 constexpr std::size_t kCallListLimit = 64 << 20;
-// The partial check shows no more than the list box holds at a glance.
-constexpr size_t kMatches = 40;
 constexpr size_t kRateContacts = 10;
 constexpr int kRateMinutes = 30;
 
@@ -116,6 +114,7 @@ void TourWindow::loadCallList() {
   callListRead_ = true;
   try {
     callList_ = tour::callList(app().files().readRegular(callListPath, kCallListLimit));
+    callIndex_ = tour::CallIndex(callList_);
     size_t n = std::count(callList_.begin(), callList_.end(), '\n');
     tk::Text name = callListPath.text();
     callListText.setCaption("Callsign list: " + std::to_string(n) + " calls, " + name.substr(name.rfind('/') + 1));
@@ -140,12 +139,19 @@ void TourWindow::refresh() {
     timeLeft.setCaption("No tour now");
   }
   log_.follow(qso.Edit12.text());
-  for (int b = 0; b < tour::kBands; ++b)
-    for (int t = 0; t < tour::kTours; ++t) counts[b][t]->setCaption(std::to_string(log_.count(b, t)));
-  rateText.setCaption("Rate: " + std::to_string(log_.rateOfLast(kRateContacts, now)) + "/h last " +
-                    std::to_string(kRateContacts) + " QSO, " + std::to_string(log_.rateWithin(kRateMinutes, now)) +
-                    "/h last " + std::to_string(kRateMinutes) + " min");
   int band = qso.ListBox1.itemIndex() < 0 ? -1 : tour::bandOf(qso.ListBox1.selectedItem());
+  Shown shown{log_.version(), now, band, current};
+  bool fresh = !shown_, added = fresh || shown_->version != shown.version;
+  Shown before = fresh ? shown : *shown_;
+  shown_ = shown;
+  if (added)
+    for (int b = 0; b < tour::kBands; ++b)
+      for (int t = 0; t < tour::kTours; ++t) counts[b][t]->setCaption(std::to_string(log_.count(b, t)));
+  if (added || before.now != now)
+    rateText.setCaption("Rate: " + std::to_string(log_.rateOfLast(kRateContacts, now)) + "/h last " +
+                        std::to_string(kRateContacts) + " QSO, " + std::to_string(log_.rateWithin(kRateMinutes, now)) +
+                        "/h last " + std::to_string(kRateMinutes) + " min");
+  if (!added && before.band == band && before.tour == current) return;
   if (band < 0 || current < 0)
     notYetHeading.setCaption("Not yet this tour:");
   else
@@ -158,6 +164,9 @@ void TourWindow::partialCheck() {
   log_.follow(program_.Form2.Edit12.text());
   tk::Text typed = tk::upperAscii(tk::trim(program_.Form2.Call.text()));
   // One character matches too much to help.
-  showItems(partialList, typed.size() < 2 ? std::vector<tk::Text>{}
-                                  : tour::partialMatches(typed, log_.calls(), callList_, kMatches));
+  showItems(partialList, typed.size() < 2 ? std::vector<tk::Text>{} : partialMatches(typed));
+}
+
+std::vector<tk::Text> TourWindow::partialMatches(std::string_view typed) const {
+  return tour::partialMatches(typed, log_.callIndex(), callIndex_, kMatches);
 }

@@ -4,6 +4,8 @@
 // with F12 or its button there. It never takes the keyboard: the QSO window
 // keeps it. It reads the journal as the QSO window holds it and the callsign
 // list once, so a key costs no file access.
+#include <optional>
+
 #include "toolkit/form.h"
 #include "toolkit/path.h"
 #include "tour/tour_log.h"
@@ -46,6 +48,12 @@ class TourWindow : public tk::Form {
   void partialCheck();
 
   const tour::Log& log() const { return log_; }
+  // The callsign list as read, one a line.
+  const std::string& callList() const { return callList_; }
+  // The partial check's answer from the indexes of the log and the list.
+  std::vector<tk::Text> partialMatches(std::string_view typed) const;
+  // The partial check shows no more than the list box holds at a glance.
+  static constexpr size_t kMatches = 40;
 
  private:
   void loadCallList();
@@ -53,5 +61,13 @@ class TourWindow : public tk::Form {
   Program& program_;
   tour::Log log_;
   std::string callList_;
+  tour::CallIndex callIndex_;
   bool callListRead_ = false;
+  // What the counts, the rate and the not-yet list were last made of: a
+  // tick that changes none of it leaves them as they are.
+  struct Shown {
+    unsigned long version;
+    int now, band, tour;
+  };
+  std::optional<Shown> shown_;
 };

@@ -351,6 +351,9 @@ void MemoBox::insertFromMimeData(const QMimeData* source) {
 ListBoxWidget::ListBoxWidget(ProgramView& view, tk::ListBox& model, QWidget* parent)
     : QListWidget(parent), view_(view), model_(model) {
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // One line of one font each: the list need not measure every item, which
+  // counts when the tour window's not-yet list holds thousands.
+  setUniformItemSizes(true);
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!view_.syncing() && row != model_.itemIndex()) view_.app().selectItem(model_, row);
   });
@@ -359,7 +362,10 @@ ListBoxWidget::ListBoxWidget(ProgramView& view, tk::ListBox& model, QWidget* par
 void ListBoxWidget::push(unsigned what) {
   if (what & tk::kItemsChanged) {
     clear();
-    for (const tk::Text& t : model_.items()) addItem(toQt(t));
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(model_.items().size()));
+    for (const tk::Text& t : model_.items()) items << toQt(t);
+    addItems(items);
   }
   if (what & (tk::kItemsChanged | tk::kIndexChanged)) {
     if (currentRow() != model_.itemIndex()) setCurrentRow(model_.itemIndex());

@@ -24,6 +24,7 @@
 #include "app/program.h"
 #include "editor/editor_window.h"
 #include "fakes.h"
+#include "journal/repeat.h"
 #include "oracle.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
@@ -99,6 +100,7 @@ class Driver {
         follow();
         oracle_.checkFiles();
         if (program_) oracle_.checkWindow(program_->QsoCounter, f2().Edit9.text());
+        if (program_) checkIndexes();
       } catch (const Killed&) {
         note("killed");
         follow();
@@ -295,6 +297,61 @@ class Driver {
     seconds_ += chance(0.01) ? pick(24 * 3600) : pick(90);
     setClock();
     app().tick(f2().Timer1);
+    if (!program_->tourWindow.visible()) return;
+    app().tick(program_->tourWindow.tick);
+    checkTourWindow();
+  }
+
+  // ---- What the indexes answer against a plain scan of what they index.
+  void checkIndexes() {
+    TForm2& qso = f2();
+    const journal::Index& index = qso.journalIndex();
+    const tk::Text& journal = qso.Edit12.text();
+    if (index.size() != journal.size())
+      throw Violation{"the repeat index read " + std::to_string(index.size()) + " bytes of a journal text of " +
+                      std::to_string(journal.size())};
+    // No band chosen yet: the check then picks one, any will do here.
+    tk::Text band = qso.ListBox1.itemIndex() < 0 ? "14" : tk::trim(qso.bandToken());
+    tk::Text call = tk::trim(qso.Call.text());
+    // A UT box that holds no number stops the check before it looks.
+    int ut = 0;
+    if (tk::tryToInt(qso.Edit3.text(), ut)) {
+      tk::Text tour = tk::trim(qso.tourLabel());
+      for (const tk::Text& c : {call, tk::upperAscii(call)})
+        if (index.worked(journal, c, band, tour) != journal::worked(journal, c, band, tour))
+          throw Violation{"the repeat index and the journal differ on " + c + band + tour};
+    }
+    const TourWindow& tours = program_->tourWindow;
+    const tour::Log& log = tours.log();
+    tk::Text typed = tk::upperAscii(call);
+    for (size_t n = 1; n <= std::min<size_t>(typed.size(), 6); ++n)
+      if (tours.partialMatches(typed.substr(0, n)) !=
+          tour::partialMatches(typed.substr(0, n), log.calls(), tours.callList(), TourWindow::kMatches))
+        throw Violation{"the partial check's index and the callsign texts differ on " + typed.substr(0, n)};
+    for (int b = 0; b < tour::kBands; ++b)
+      for (int t = 0; t < tour::kTours; ++t)
+        if (log.count(b, t) != log.countByScan(b, t) || log.notYet(b, t) != log.notYetByScan(b, t))
+          throw Violation{"the tour log's kept figures of band " + std::to_string(b) + " tour " +
+                          std::to_string(t + 1) + " differ from its contacts"};
+    for (int now : {-1, 0, 29, 400, 1439, 1470, 99 * 60 + 99})
+      if (log.rateWithin(30, now) != log.rateWithinByScan(30, now))
+        throw Violation{"the tour log's rate at minute " + std::to_string(now) + " differs from its contacts"};
+  }
+
+  // After a tick the open tour window shows what its contacts give.
+  void checkTourWindow() {
+    const TourWindow& tours = program_->tourWindow;
+    const tour::Log& log = tours.log();
+    for (int b = 0; b < tour::kBands; ++b)
+      for (int t = 0; t < tour::kTours; ++t)
+        if (tours.counts[b][t]->caption() != std::to_string(log.countByScan(b, t)))
+          throw Violation{"the tour window shows " + tours.counts[b][t]->caption() + " contacts where its log holds " +
+                          std::to_string(log.countByScan(b, t))};
+    int ut = 0;
+    int current = tk::tryToInt(f2().Edit3.text(), ut) ? tour::tourOf(ut) : -1;
+    int band = f2().ListBox1.itemIndex() < 0 ? -1 : tour::bandOf(f2().ListBox1.selectedItem());
+    if (tours.notYetList.items() != log.notYetByScan(band, current))
+      throw Violation{"the tour window's not-yet list differs from its log"};
   }
 
   // ---- What the operator can reach: visible controls of visible forms.

@@ -329,4 +329,56 @@ TEST(RepeatMatch, RecordsAreMatchedWhole) {
   EXPECT_EQ(journal::record("Q1BCD", "7", "Tur1", "0612", "001"), "\rQ1BCD7Tur1 0612 001");
 }
 
+TEST(RepeatMatch, TheIndexAnswersAsTheScanHoweverTheJournalWasRead) {
+  // CR and LF, records outside the tours, empty records, a record without a
+  // blank, a callsign with a blank and one that ends in a tour label.
+  const std::string j =
+      "Edit12\rQQ1BC7Tur1 0612 001\rQ1BC14Tur1 0613 002\n\rR1AA7 0830 003\r\rQ1 X7Tur2 0631 004\rQ1BCTur37Tur3 "
+      "0701 005\r 0702 006\rQ1BC7Tur2  631 007\rNOBLANK";
+  struct Query {
+    std::string call, band, tour;
+  } queries[] = {
+      {"Q1BC", "7", "Tur1"},
+      {"QQ1BC", "7", "Tur1"},
+      {"Q1BC", "14", "Tur1"},
+      {"Q1BC", "14", ""},
+      {"Q1BC", "14", "Tur2"},
+      {"R1AA", "7", ""},
+      {"R1AA", "7", "Tur4"},
+      {"Edit", "12", ""},
+      {"", "7", ""},
+      {"Q1 X", "7", "Tur2"},
+      {"Q1 X", "7", ""},
+      {"Q1", "", ""},
+      {"Q1BCTur3", "7", "Tur3"},
+      {"Q1BC", "7", ""},
+      {"Q1BC", "7", "Tur2"},
+      {"", "", ""},
+      {"NOBLANK", "", ""},
+      {"Q1BC7Tur2", "", " 631"},
+  };
+  auto same = [&](const journal::Index& index, std::string_view text, const std::string& how) {
+    for (const Query& q : queries)
+      EXPECT_EQ(index.worked(text, q.call, q.band, q.tour), journal::worked(text, q.call, q.band, q.tour))
+          << how << ": '" << q.call << "' '" << q.band << "' '" << q.tour << "'";
+  };
+  // Read whole, and in two pieces split at every byte.
+  for (size_t split = 0; split <= j.size(); ++split) {
+    journal::Index index;
+    index.reset(j.substr(0, split));
+    same(index, j.substr(0, split), "the first " + std::to_string(split) + " bytes");
+    index.append(j.substr(split));
+    EXPECT_EQ(index.size(), j.size());
+    same(index, j, "split at " + std::to_string(split));
+  }
+  // Byte by byte, then replaced by a shorter text.
+  journal::Index index;
+  for (char ch : j) index.append(std::string_view(&ch, 1));
+  same(index, j, "byte by byte");
+  EXPECT_TRUE(index.worked(j, "Q1BC", "14", ""));
+  index.reset("\rR1AA7 0830 003");
+  same(index, "\rR1AA7 0830 003", "replaced");
+  EXPECT_FALSE(index.worked("\rR1AA7 0830 003", "Q1BC", "14", ""));
+}
+
 }  // namespace

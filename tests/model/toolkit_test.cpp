@@ -335,6 +335,17 @@ TEST_F(ToolkitTest, MessageBoxesCarryTheirKindAndCaption) {
   EXPECT_EQ(dialogs.shown[1].caption, "Information");
 }
 
+TEST(TextTest, TheFirstLineBreakIsACarriageReturnOrALineFeed) {
+  struct Case {
+    std::string text;
+    size_t at;
+  } cases[] = {
+      {"", 0},        {"Q1BC7Tur1 0612 001", 18},      {"\rQ1BC", 0},     {"Q1BC\r\n", 4}, {"Q1BC\nR1AA\r", 4},
+      {"Q1 BC\r", 5}, {std::string("Q1\0BC\n", 6), 5}, {"\x8d\x8a\n", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tk::lineBreak(c.text), c.at) << c.text;
+}
+
 TEST(TextTest, StrictIntegerConversion) {
   struct Case {
     const char* text;

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <thread>
 
 #include "harness.h"
+#include "journal/repeat.h"
 #include "tour/tour_log.h"
 #include "tour/tour_window.h"
 
@@ -333,6 +335,89 @@ TEST(TourRules, CallListAndPartialMatches) {
             (std::vector<std::string>{"Q1ABC", "R1ABD", "K1AB", "AB1A"}));
   EXPECT_EQ(tour::partialMatches("Z9", log, list, 10), std::vector<std::string>{"Z9ABX"});
   EXPECT_TRUE(tour::partialMatches("", log, list, 10).empty());
+}
+
+TEST(TourRules, KeptFiguresAnswerAsAScanOfTheContacts) {
+  // Five stations on two bands through the tours and outside them, some
+  // numbers journaled again (the contact composed anew, perhaps on another
+  // band or in another tour), read a few records at a time.
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const char* bands[] = {"7", "14"};
+  const char* tours[] = {"Tur1", "Tur2", "Tur3", "Tur4", ""};
+  const char* uts[] = {"0600", "0612", "0631", "0659", "0705", "0731", "0759", "2359", "0000", "x"};
+  tour::Log log;
+  std::string journal;
+  for (int i = 0; i < 400; ++i) {
+    journal += journal::record("Q1" + std::string(1, static_cast<char>('A' + pick(5))), bands[pick(2)], tours[pick(5)],
+                               uts[pick(10)], std::to_string(1 + pick(i + 1)));
+    if (pick(3)) continue;
+    log.follow(journal);
+    SCOPED_TRACE(journal);
+    for (int b = 0; b < tour::kBands; ++b)
+      for (int t = 0; t < tour::kTours; ++t) {
+        EXPECT_EQ(log.count(b, t), log.countByScan(b, t));
+        EXPECT_EQ(log.notYet(b, t), log.notYetByScan(b, t));
+      }
+    for (int now : {-5, 0, 10, 29, 30, 372, 401, 1439, 1440, 1469, 6039})
+      EXPECT_EQ(log.rateWithin(30, now), log.rateWithinByScan(30, now)) << now;
+  }
+  // Read whole, and its second half at once after the first: many records
+  // in one go make the lists after them.
+  log.follow(journal);
+  tour::Log whole, halves;
+  whole.follow(journal);
+  halves.follow(journal.substr(0, journal.find('\r', journal.size() / 2)));
+  halves.follow(journal);
+  for (const tour::Log* l : {&whole, &halves})
+    for (int b = 0; b < tour::kBands; ++b)
+      for (int t = 0; t < tour::kTours; ++t) {
+        EXPECT_EQ(l->notYet(b, t), l->notYetByScan(b, t));
+        EXPECT_EQ(l->notYet(b, t), log.notYet(b, t));
+        EXPECT_EQ(l->count(b, t), log.count(b, t));
+      }
+}
+
+TEST(TourRules, ANumberJournaledAgainMovesItsContact) {
+  tour::Log log;
+  std::string journal = "\rQ1AA14Tur1 0612 001\rQ1BB14Tur1 0613 002\rQ1AA14Tur2 0631 003";
+  log.follow(journal);
+  EXPECT_EQ(log.notYet(1, 1), std::vector<std::string>{"Q1BB"});
+  EXPECT_EQ(log.rateWithin(30, 6 * 60 + 41), 6);
+  // Number 002 composed again in the second tour, 003 on the other band.
+  journal += "\rQ1BB14Tur2 0641 002\rQ1AA7Tur2 0642 003";
+  log.follow(journal);
+  EXPECT_EQ(log.notYet(1, 1), std::vector<std::string>{"Q1AA"});
+  EXPECT_EQ(log.notYet(1, 2), (std::vector<std::string>{"Q1AA", "Q1BB"}));
+  EXPECT_TRUE(log.notYet(0, 1).empty());
+  EXPECT_EQ(log.notYet(0, 2), std::vector<std::string>{"Q1AA"});
+  EXPECT_EQ(log.count(1, 0), 1);
+  EXPECT_EQ(log.count(1, 1), 1);
+  EXPECT_EQ(log.count(0, 1), 1);
+  // 003 now at 06:42, after 06:41: not within the last half hour.
+  EXPECT_EQ(log.rateWithin(30, 6 * 60 + 41), 4);
+  EXPECT_EQ(log.rateWithin(30, 6 * 60 + 42), 4);
+}
+
+TEST(TourRules, TheIndexedPartialCheckAnswersAsTheScan) {
+  // The list holds one callsign twice, one of the log, one with a piece
+  // twice, and ends without a line feed.
+  std::string log = "Q1ABC\nR1ABD\nQ1AA\n", list = "K1AB\nQ1ABC\nZ9ABX\nAB1A\nK1AB\nQ1AAB\nK1ABAB\nQQ1AB/P\nAB";
+  tour::CallIndex logIndex(log), listIndex(list);
+  EXPECT_EQ(tour::partialMatches("AB", logIndex, listIndex, 10),
+            (std::vector<std::string>{"Q1ABC", "R1ABD", "K1AB", "Z9ABX", "AB1A", "K1AB", "Q1AAB", "K1ABAB", "QQ1AB/P",
+                                      "AB"}));
+  for (std::string typed : {"A", "AB", "1A", "1AB", "Q1AB", "Q1AA", "AB/", "1AB/P", "QQ1AB/P", "ABX", "ABAB", "BA",
+                            "ZZ", "B\nK", "Q1ABCD", ""})
+    for (size_t limit : {0, 1, 2, 3, 5, 40}) {
+      SCOPED_TRACE(typed + " limit " + std::to_string(limit));
+      EXPECT_EQ(tour::partialMatches(typed, logIndex, listIndex, limit), tour::partialMatches(typed, log, list, limit));
+    }
+  // Callsigns added one by one answer as the list read whole.
+  tour::CallIndex grown;
+  for (const char* call : {"Q1ABC", "R1ABD", "Q1AA"}) grown.add(call);
+  EXPECT_EQ(grown.lines(), 3u);
+  EXPECT_EQ(tour::partialMatches("1A", grown, listIndex, 40), tour::partialMatches("1A", log, list, 40));
 }
 
 }  // namespace
