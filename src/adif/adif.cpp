@@ -4,6 +4,8 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +19,14 @@ namespace {
 
 constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kDefaultContest = "KORVANE";
+
+// Without the codes 0 to 32 at either end, as tk::trim, without a copy.
+std::string_view trimmed(std::string_view s) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 bool printableAscii(std::string_view s) {
   for (char c : s)
@@ -36,10 +46,6 @@ icu::Transliterator* transliterator() {
   return t.get();
 }
 
-bool allDigits(std::string_view s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // A serial number as ADIF's integer: no leading zeros.
 std::string integer(std::string_view digits) {
   size_t first = digits.find_first_not_of('0');
@@ -56,12 +62,12 @@ std::optional<std::string> bandOf(std::string_view kHz) {
 std::optional<std::string> dateOf(std::string_view d) {
   if (d.size() != 10 || d[4] != '-' || d[7] != '-') return std::nullopt;
   std::string r = std::string(d.substr(0, 4)) + std::string(d.substr(5, 2)) + std::string(d.substr(8, 2));
-  if (!allDigits(r)) return std::nullopt;
+  if (!qso::allDigits(r)) return std::nullopt;
   return r;
 }
 
 std::optional<std::string> timeOf(std::string_view t) {
-  if (t.size() != 4 || !allDigits(t) || t.substr(0, 2) > "23" || t.substr(2, 2) > "59") return std::nullopt;
+  if (t.size() != 4 || !qso::allDigits(t) || t.substr(0, 2) > "23" || t.substr(2, 2) > "59") return std::nullopt;
   return std::string(t);
 }
 
@@ -98,21 +104,37 @@ bool fitsBand(long long hz, std::string_view kHz) {
   return (kHz == "7000" && mhz == 7) || (kHz == "14000" && mhz == 14);
 }
 
+// "<NAME:n>value" added to `out`.
+void appendField(std::string& out, std::string_view name, std::string_view value) {
+  out += '<';
+  out += name;
+  out += ':';
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value.size());
+  out.append(digits, end);
+  out += '>';
+  out += value;
+}
+
 void add(std::string& record, std::string_view name, std::string_view cp1251) {
-  std::string value = ascii(cp1251);
+  // Nearly every value is ASCII already: no copy for it.
+  std::string converted;
+  std::string_view value = cp1251;
+  if (!printableAscii(cp1251)) value = converted = ascii(cp1251);
   if (value.empty()) return;
-  record += field(name, value);
+  appendField(record, name, value);
   record += ' ';
 }
 
 // One record, or nothing when the line lacks what a logbook needs.
-std::optional<std::string> recordOf(std::string_view line, const Station& station, const Header& header) {
+// One record added to `r`; false, adding nothing, when the line lacks what a
+// logbook needs.
+bool addRecord(std::string& r, std::string_view line, const Station& station, const Header& header) {
   std::optional<qso::LoggedContact> c = qso::parseLine(line);
-  if (!c) return std::nullopt;
+  if (!c) return false;
   std::optional<std::string> band = bandOf(c->band), date = dateOf(c->date), time = timeOf(c->time);
   std::string call = ascii(c->call);
-  if (!band || !date || !time || call.empty()) return std::nullopt;
-  std::string r;
+  if (!band || !date || !time || call.empty()) return false;
   add(r, "CALL", call);
   add(r, "QSO_DATE", *date);
   add(r, "TIME_ON", *time);
@@ -134,7 +156,7 @@ std::optional<std::string> recordOf(std::string_view line, const Station& statio
   add(r, "CONTEST_ID", station.contest);
   r += "<EOR>";
   r += kEol;
-  return r;
+  return true;
 }
 
 // Text outside tags must not look like one to a reader.
@@ -164,12 +186,8 @@ std::string ascii(std::string_view cp1251) {
 }
 
 std::string field(std::string_view name, std::string_view value) {
-  std::string r = "<";
-  r += name;
-  r += ':';
-  r += std::to_string(value.size());
-  r += '>';
-  r += value;
+  std::string r;
+  appendField(r, name, value);
   return r;
 }
 
@@ -198,11 +216,13 @@ Export fromReport(std::string_view report, const Header& header) {
   Export out;
   Station station;
   std::string records;
+  // A record is about three times its line.
+  records.reserve(report.size() / 16 * 52);
   int number = 0;
   for (std::string_view line : qso::reportLines(report)) {
     ++number;
-    std::string text = tk::trim(line);
-    std::string_view value = std::string_view(text).substr(text.find(':') + 1);
+    std::string_view text = trimmed(line);
+    std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
     if (text.starts_with("CONTEST:")) {
       std::string name = ascii(tk::trim(value));
       while (!name.empty() && name.back() == '.') name.pop_back();
@@ -216,12 +236,10 @@ Export fromReport(std::string_view report, const Header& header) {
       station.grid = gridOf(value);
     }
     if (!text.starts_with("QSO:")) continue;
-    if (std::optional<std::string> r = recordOf(line, station, header))
-      records += *r;
-    else
-      out.skipped.push_back({number, std::string(line)});
+    if (!addRecord(records, line, station, header)) out.skipped.push_back({number, std::string(line)});
   }
   std::string& t = out.text;
+  t.reserve(records.size() + 1024);
   t = headerText("Ravnik ADIF export of " + header.source);
   t += kEol;
   if (!out.skipped.empty()) {

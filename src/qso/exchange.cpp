@@ -2,6 +2,7 @@
 #include "qso/exchange.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "toolkit/text.h"
@@ -93,7 +94,7 @@ std::string completeReceivedNumber(std::string_view s) {
 std::string sentNumber(int counter) { return completeReceivedNumber(std::to_string(counter)); }
 
 std::optional<long long> serialValue(std::string_view digits) {
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  if (!allDigits(digits)) return std::nullopt;
   constexpr long long kSaturated = 1'000'000'000'000;
   long long v = 0;
   for (char c : digits) {
@@ -159,15 +160,18 @@ std::string composeLine(const LineFields& f) {
   return spliceCall(line, tk::upperAscii(f.call), commonPart(f).size() + 1);
 }
 
-namespace {
-
 bool allDigits(std::string_view s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+namespace {
+
 // Words between blanks (codes 0 to 32, as trim counts them).
-std::vector<std::string> words(std::string_view line) {
-  std::vector<std::string> w;
+// The words of a line, as views into it; false when there are more than
+// `most`.
+template <size_t N>
+bool words(std::string_view line, std::array<std::string_view, N>& w, size_t& count) {
+  count = 0;
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   for (size_t i = 0; i < line.size();) {
     if (blank(line[i])) {
@@ -176,10 +180,11 @@ std::vector<std::string> words(std::string_view line) {
     }
     size_t end = i;
     while (end < line.size() && !blank(line[end])) ++end;
-    w.emplace_back(line.substr(i, end - i));
+    if (count == N) return false;
+    w[count++] = line.substr(i, end - i);
     i = end;
   }
-  return w;
+  return true;
 }
 
 }  // namespace
@@ -187,7 +192,7 @@ std::vector<std::string> words(std::string_view line) {
 std::vector<std::string_view> reportLines(std::string_view report) {
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < report.size();) {
-    size_t end = std::min(report.find_first_of("\r\n", start), report.size());
+    size_t end = start + tk::lineBreak(report.substr(start));
     lines.push_back(report.substr(start, end - start));
     start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
@@ -223,26 +228,25 @@ std::optional<SentPart> readSent(std::string_view line, std::string_view ownCall
 }
 
 std::optional<LoggedContact> parseLine(std::string_view line) {
-  std::vector<std::string> w = words(line);
-  if (w.size() < 11 || w.size() > 13 || w[0] != "QSO:") return std::nullopt;
-  LoggedContact c{w[1], w[2], w[3], w[4], w[5], w[6], w[7], {}, {}, {}, {}, {}};
-  std::vector<std::string> rest(w.begin() + 8, w.end());
+  std::array<std::string_view, 13> w;
+  size_t count = 0;
+  if (!words(line, w, count) || count < 11 || w[0] != "QSO:") return std::nullopt;
+  std::string_view* rest = &w[8];
+  size_t left = count - 8;
+  std::string_view sentSuffix;
   // An empty suffix leaves no word: where it is missing, the numbers tell.
-  if (rest.size() == 5) {
-    c.sentSuffix = rest[0];
-    rest.erase(rest.begin());
-  } else if (rest.size() == 4 && !(allDigits(rest[1]) && allDigits(rest[2]))) {
-    c.sentSuffix = rest[0];
-    rest.erase(rest.begin());
+  if (left == 5 || (left == 4 && !(allDigits(rest[1]) && allDigits(rest[2])))) {
+    sentSuffix = rest[0];
+    ++rest;
+    --left;
   }
-  c.call = rest[0];
-  c.rxRst = rest[1];
-  c.rxNumber = rest[2];
-  if (rest.size() == 4) c.rxSuffix = rest[3];
-  if (!allDigits(c.band) || c.time.size() != 4 || !allDigits(c.time) || !allDigits(c.sentRst) ||
-      !allDigits(c.sentNumber) || !allDigits(c.rxRst) || !allDigits(c.rxNumber) || allDigits(c.call))
+  std::string_view rxSuffix = left == 4 ? rest[3] : std::string_view();
+  if (!allDigits(w[1]) || w[4].size() != 4 || !allDigits(w[4]) || !allDigits(w[6]) || !allDigits(w[7]) ||
+      !allDigits(rest[1]) || !allDigits(rest[2]) || allDigits(rest[0]))
     return std::nullopt;
-  return c;
+  return LoggedContact{std::string(w[1]),   std::string(w[2]),    std::string(w[3]),    std::string(w[4]),
+                       std::string(w[5]),   std::string(w[6]),    std::string(w[7]),    std::string(sentSuffix),
+                       std::string(rest[0]), std::string(rest[1]), std::string(rest[2]), std::string(rxSuffix)};
 }
 
 }  // namespace qso

@@ -38,6 +38,10 @@ constexpr int kMaxSerial = 9999;
 // nothing when `digits` is empty or holds anything else.
 std::optional<long long> serialValue(std::string_view digits);
 
+// One or more ASCII digits and nothing else: Cyrillic bytes of code page
+// 1251 never count.
+bool allDigits(std::string_view s);
+
 struct LineFields {
   std::string band;  // selected band list item, "7000" or "14000"
   std::string date, time, ownCall, sentRst, sentNumber, sentSuffix;
