@@ -9,8 +9,6 @@
 #include "toolkit/text.h"
 #include "tour/tour_window.h"
 
-
-
 namespace {
 
 std::string address(const std::optional<radio::Endpoint>& e) {
@@ -91,5 +89,3 @@ std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::
   if (program_.Form1.visible()) program_.Form1.showKept(s.station);
   return std::nullopt;
 }
-
-

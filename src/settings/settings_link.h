@@ -15,8 +15,6 @@ namespace radio {
 class StationLink;
 }
 
-
-
 // Settings as the settings file would hold them.
 SettingsWindow::Values valuesOf(const radio::Settings& s);
 
@@ -42,5 +40,3 @@ class SettingsLink {
   // The station data last kept: the settings in force hold those of the start.
   std::optional<TForm1::StationData> kept_;
 };
-
-
