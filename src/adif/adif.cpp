@@ -89,21 +89,6 @@ std::string firstCall(std::string_view value) {
   return v.substr(0, v.find_first_of(" ,\t"));
 }
 
-// From the report's header: what every record of the station carries.
-struct Station {
-  std::string contest{kDefaultContest};
-  std::string operatorCall;
-  std::optional<std::string> grid;
-  bool operatorsLine = false;  // OPERATORS: names the operator over CALLSIGN:
-};
-
-// A frequency that fits the record's band: the band list may have been
-// changed in the report after the rig read it.
-bool fitsBand(long long hz, std::string_view kHz) {
-  long long mhz = hz / 1'000'000;
-  return (kHz == "7000" && mhz == 7) || (kHz == "14000" && mhz == 14);
-}
-
 // "<NAME:n>value" added to `out`.
 void appendField(std::string& out, std::string_view name, std::string_view value) {
   out += '<';
@@ -125,6 +110,39 @@ void add(std::string& record, std::string_view name, std::string_view cp1251) {
   appendField(record, name, value);
   record += ' ';
 }
+
+// From the report's header: what every record of the station carries.
+struct Station {
+  std::string contest{kDefaultContest};
+  std::string operatorCall;
+  std::optional<std::string> grid;
+  bool operatorsLine = false;  // OPERATORS: names the operator over CALLSIGN:
+
+  // The end of every record, the same for each: made once per header.
+  const std::string& tail() const {
+    if (tail_.empty()) {
+      add(tail_, "OPERATOR", operatorCall);
+      if (grid) add(tail_, "MY_GRIDSQUARE", *grid);
+      add(tail_, "CONTEST_ID", contest);
+      tail_ += "<EOR>";
+      tail_ += kEol;
+    }
+    return tail_;
+  }
+  // Whenever a header line changes a field.
+  void changed() { tail_.clear(); }
+
+ private:
+  mutable std::string tail_;
+};
+
+// A frequency that fits the record's band: the band list may have been
+// changed in the report after the rig read it.
+bool fitsBand(long long hz, std::string_view kHz) {
+  long long mhz = hz / 1'000'000;
+  return (kHz == "7000" && mhz == 7) || (kHz == "14000" && mhz == 14);
+}
+
 
 // One record, or nothing when the line lacks what a logbook needs.
 // One record added to `r`; false, adding nothing, when the line lacks what a
@@ -151,11 +169,7 @@ bool addRecord(std::string& r, std::string_view line, const Station& station, co
   add(r, "STX_STRING", c->sentSuffix);
   add(r, "SRX_STRING", c->rxSuffix);
   add(r, "STATION_CALLSIGN", c->ownCall);
-  add(r, "OPERATOR", station.operatorCall);
-  if (station.grid) add(r, "MY_GRIDSQUARE", *station.grid);
-  add(r, "CONTEST_ID", station.contest);
-  r += "<EOR>";
-  r += kEol;
+  r += station.tail();
   return true;
 }
 
@@ -215,9 +229,11 @@ std::string megahertz(long long hz) {
 Export fromReport(std::string_view report, const Header& header) {
   Export out;
   Station station;
-  std::string records;
-  // A record is about three times its line.
-  records.reserve(report.size() / 16 * 52);
+  // The records go first, the header is put in front once the lines left
+  // out are known: one buffer, no copy of the records. A record is about
+  // three times its line.
+  std::string& records = out.text;
+  records.reserve(report.size() / 16 * 52 + 4096);
   int number = 0;
   for (std::string_view line : qso::reportLines(report)) {
     ++number;
@@ -227,20 +243,22 @@ Export fromReport(std::string_view report, const Header& header) {
       std::string name = ascii(tk::trim(value));
       while (!name.empty() && name.back() == '.') name.pop_back();
       if (!name.empty()) station.contest = name;
+      station.changed();
     } else if (text.starts_with("OPERATORS:")) {
       station.operatorCall = ascii(firstCall(value));
       station.operatorsLine = !station.operatorCall.empty();
+      station.changed();
     } else if (text.starts_with("CALLSIGN:") && !station.operatorsLine) {
       station.operatorCall = ascii(firstCall(value));
+      station.changed();
     } else if (text.starts_with("LOCATION:")) {
       station.grid = gridOf(value);
+      station.changed();
     }
     if (!text.starts_with("QSO:")) continue;
     if (!addRecord(records, line, station, header)) out.skipped.push_back({number, std::string(line)});
   }
-  std::string& t = out.text;
-  t.reserve(records.size() + 1024);
-  t = headerText("Ravnik ADIF export of " + header.source);
+  std::string t = headerText("Ravnik ADIF export of " + header.source);
   t += kEol;
   if (!out.skipped.empty()) {
     t += "Lines of the report not exported (correct them in the report and export again):";
@@ -256,7 +274,7 @@ Export fromReport(std::string_view report, const Header& header) {
   t += field("CREATED_TIMESTAMP", header.created) + std::string(kEol);
   t += "<EOH>";
   t += kEol;
-  t += records;
+  records.insert(0, t);
   return out;
 }
 
