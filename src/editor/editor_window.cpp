@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/editor_window.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "adif/export_file.h"
@@ -55,6 +56,18 @@ std::string_view endOfLogAddition(std::string_view text) {
   }
   if (text.empty() || isLineBreak(text.back())) return "END-OF-LOG:\r\n";
   return "\r\nEND-OF-LOG:";
+}
+
+std::optional<std::pair<size_t, size_t>> earlierEndOfLog(std::string_view text) {
+  constexpr std::string_view kEnd = "END-OF-LOG:";
+  for (size_t at = text.find(kEnd); at != std::string_view::npos; at = text.find(kEnd, at + 1)) {
+    size_t next = at + kEnd.size();
+    if ((at > 0 && !isLineBreak(text[at - 1])) || (next < text.size() && !isLineBreak(text[next]))) continue;
+    next += text.compare(next, 2, "\r\n") == 0 ? 2 : next < text.size() ? 1 : 0;
+    std::string_view rest = text.substr(next);
+    if (!std::all_of(rest.begin(), rest.end(), isLineBreak)) return std::pair{at, next};
+  }
+  return std::nullopt;
 }
 
 tk::Text withEndOfLog(const tk::Text& text) { return text + std::string(endOfLogAddition(text)); }
@@ -202,6 +215,14 @@ void TForm3::Button1Click() { save(Memo1.text()); }
 void TForm3::Button2Click() {
   // Contacts recorded meanwhile go before the end line.
   checkShown(program_.Form1.reportPath());
+  // A finish that failed left its end line above contacts recorded since:
+  // the contest's robot would read none of them.
+  if (earlierEndOfLog(Memo1.text())) {
+    tk::Text text = Memo1.text();
+    while (std::optional<std::pair<size_t, size_t>> line = earlierEndOfLog(text))
+      text.erase(line->first, line->second - line->first);
+    Memo1.setText(std::move(text));
+  }
   // Appended, not set again: the widget adds the line, whatever the size.
   Memo1.appendText(endOfLogAddition(Memo1.text()));
   save(Memo1.text(), true);

@@ -3,6 +3,7 @@
 // The report editor: shows, corrects, saves and finishes the report file.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "toolkit/files.h"
 #include "toolkit/form.h"
@@ -14,6 +15,9 @@ tk::Text crlfLines(std::string_view text);
 std::string_view endOfLogAddition(std::string_view text);
 // The text with the closing "END-OF-LOG:" line added.
 tk::Text withEndOfLog(const tk::Text& text);
+// An "END-OF-LOG:" line with text after it, as [begin, end) with its line
+// break; nothing when there is none.
+std::optional<std::pair<size_t, size_t>> earlierEndOfLog(std::string_view text);
 
 class Program;
 

@@ -124,7 +124,27 @@ void LogOracle::checkReport() {
   for (const std::string& line : recorded_)
     if (count[line] > 1 || (count[line] == 0 && !forgiven_.count(line)))
       broken("a recorded contact is in the report " + std::to_string(count[line]) + " times: " + line);
+  checkEndLine(now.bytes);
   report_ = std::move(now);
+}
+
+// A finished report, its last line the end line: the contest's robot reads
+// no further than the first end line, so no contact may stand after it.
+void LogOracle::checkEndLine(std::string_view report) const {
+  constexpr std::string_view kEnd = "END-OF-LOG:";
+  std::string_view body = report;
+  while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.remove_suffix(1);
+  if (!body.ends_with(kEnd)) return;
+  bool ended = false;
+  std::string_view rest = report;
+  while (!rest.empty()) {
+    size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    std::string_view line = rest.substr(0, end);
+    if (ended && isRecorded(line) && !forgiven_.count(line))
+      broken("a recorded contact stands after the end line: " + std::string(line));
+    ended = ended || line == kEnd;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
 }
 
 void LogOracle::checkJournal() {

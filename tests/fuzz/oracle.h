@@ -68,6 +68,7 @@ class LogOracle {
 
  private:
   void checkReport();
+  void checkEndLine(std::string_view report) const;
   void checkJournal();
 
   tk::Path reportPath_, journalPath_;

@@ -383,6 +383,28 @@ TEST_F(EditorTest, FailedFolderSyncAfterTheRenameIsReportedAndTheFinishCanBeRetr
   EXPECT_TRUE(app().terminated());
 }
 
+// A finish that failed left its end line in the report; contacts recorded
+// after it would follow that line, where the contest's robot reads no more.
+TEST_F(EditorTest, ContactsRecordedAfterAFailedFinishGoBeforeTheOneEndLine) {
+  for (bool saveBetween : {false, true}) {
+    SCOPED_TRACE(saveBetween ? "saved in between" : "finished again at once");
+    regenerate();
+    firstContact();
+    openEditor();
+    files.failOn(tk::FileSystem::Op::SyncFolder, EIO);
+    app().click(f3().Button2);
+    ASSERT_FALSE(app().terminated());
+    if (saveBetween) app().click(f3().Button1);
+    app().click(f3().Button3);
+    firstContactAgain();
+    openEditor();
+    app().click(f3().Button2);
+    EXPECT_TRUE(app().terminated());
+    const std::string second = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q1BC          599 006 ABC";
+    EXPECT_EQ(report(), crlf(kExampleHeader + "\r" + kFirstQso + "\r" + second + "\rEND-OF-LOG:"));
+  }
+}
+
 TEST_F(EditorTest, ReadOnlyReportIsRefusedLikeAFailedCreate) {
   namespace fs = std::filesystem;
   for (bool andExit : kSaveAndExit) {
@@ -444,6 +466,25 @@ TEST(EditorText, EndOfLogIsAddedOnlyWhenTheTextDoesNotEndWithIt) {
       {"END-OF-LOG:\r\nQSO: a", "END-OF-LOG:\r\nQSO: a\r\nEND-OF-LOG:"},
   };
   for (const Case& c : cases) EXPECT_EQ(withEndOfLog(c.text), c.ended) << c.text;
+}
+
+TEST(EditorText, AnEndLineWithTextAfterItIsFound) {
+  using Line = std::optional<std::pair<size_t, size_t>>;
+  const struct {
+    std::string text;
+    Line line;
+  } cases[] = {
+      {"a\r\nEND-OF-LOG:\r\nb", std::pair{3, 16}},
+      {"END-OF-LOG:\nQSO: b\r\nEND-OF-LOG:", std::pair{0, 12}},
+      {"a\rEND-OF-LOG:\rb", std::pair{2, 14}},
+      // The last line, line breaks after it, or no line of its own.
+      {"a\r\nEND-OF-LOG:", std::nullopt},
+      {"a\r\nEND-OF-LOG:\r\n\r\n", std::nullopt},
+      {"a END-OF-LOG:\r\nb", std::nullopt},
+      {"END-OF-LOG: x\r\nb", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(earlierEndOfLog(c.text), c.line) << c.text;
 }
 
 }  // namespace
