@@ -186,6 +186,8 @@ void SettingsWindow::load(const Values& values) {
   for (int i = 0; i < 8; ++i) messages[i]->setText(value(fkey(i + 1)));
   esm.setChecked(value("keyer/esm") == "true");
   callsigns.setText(value("tour/callsigns"));
+  auto list = values.find("tour/callsigns");
+  loadedCallsigns_ = list == values.end() ? std::string() : list->second;
 }
 
 SettingsWindow::Values SettingsWindow::values() const {
@@ -199,7 +201,9 @@ SettingsWindow::Values SettingsWindow::values() const {
   v["keyer/cut_numbers"] = cutNumbers.checked() ? "true" : "false";
   for (int i = 0; i < 8; ++i) v[fkey(i + 1)] = tk::toUtf8(messages[i]->text());
   v["keyer/esm"] = esm.checked() ? "true" : "false";
-  v["tour/callsigns"] = tk::toUtf8(callsigns.text());
+  // Untouched, the path stays as it was, whatever letters it has.
+  v["tour/callsigns"] =
+      callsigns.text() == tk::fromUtf8(loadedCallsigns_) ? loadedCallsigns_ : tk::toUtf8(callsigns.text());
   return v;
 }
 

@@ -73,4 +73,7 @@ class SettingsWindow : public tk::Form {
   Program& program_;
   // What the window calls each key of the file.
   std::map<std::string, std::string> labels_;
+  // The callsign list's path as loaded: the box holds it in code page 1251,
+  // where a name of other letters would come back as "?".
+  std::string loadedCallsigns_;
 };

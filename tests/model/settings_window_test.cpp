@@ -154,6 +154,19 @@ TEST_F(SettingsWindowTest, EveryFieldWritesItsKey) {
   }
 }
 
+// The box holds code page 1251: a path of other letters shows "?" there,
+// and a save of anything else must not write that back.
+TEST_F(SettingsWindowTest, ACallsignListPathOfOtherLettersSurvivesASaveOfSomethingElse) {
+  inForce["tour/callsigns"] = "/home/op/\xe6\x97\xa5\xe6\x9c\xac/MASTER.SCP";  // 日本
+  f9();
+  EXPECT_EQ(w().callsigns.text(), "/home/op/??/MASTER.SCP");
+  w().speed.setText("30");
+  EXPECT_EQ(w().values().at("tour/callsigns"), inForce["tour/callsigns"]);
+  // Typed over, the box's text is what the operator meant.
+  w().callsigns.setText("/srv/calls.txt");
+  EXPECT_EQ(w().values().at("tour/callsigns"), "/srv/calls.txt");
+}
+
 TEST_F(SettingsWindowTest, ARefusedSaveNamesTheValueKeepsTheWindowAndFocusesTheField) {
   f9();
   const struct {
