@@ -47,12 +47,12 @@ icu::Transliterator* transliterator() {
 }
 
 // A serial number as ADIF's integer: no leading zeros.
-std::string integer(std::string_view digits) {
+std::string_view integer(std::string_view digits) {
   size_t first = digits.find_first_not_of('0');
-  return first == std::string_view::npos ? "0" : std::string(digits.substr(first));
+  return first == std::string_view::npos ? "0" : digits.substr(first);
 }
 
-std::optional<std::string> bandOf(std::string_view kHz) {
+std::optional<std::string_view> bandOf(std::string_view kHz) {
   if (kHz == "7000") return "40M";
   if (kHz == "14000") return "20M";
   return std::nullopt;
@@ -61,14 +61,15 @@ std::optional<std::string> bandOf(std::string_view kHz) {
 // "2012-03-04" -> "20120304".
 std::optional<std::string> dateOf(std::string_view d) {
   if (d.size() != 10 || d[4] != '-' || d[7] != '-') return std::nullopt;
-  std::string r = std::string(d.substr(0, 4)) + std::string(d.substr(5, 2)) + std::string(d.substr(8, 2));
+  std::string r;
+  r.append(d.substr(0, 4)).append(d.substr(5, 2)).append(d.substr(8, 2));
   if (!qso::allDigits(r)) return std::nullopt;
   return r;
 }
 
-std::optional<std::string> timeOf(std::string_view t) {
+std::optional<std::string_view> timeOf(std::string_view t) {
   if (t.size() != 4 || !qso::allDigits(t) || t.substr(0, 2) > "23" || t.substr(2, 2) > "59") return std::nullopt;
-  return std::string(t);
+  return t;
 }
 
 // A Maidenhead locator of 4, 6 or 8 characters, as ADIF's GridSquare.
@@ -150,7 +151,8 @@ bool fitsBand(long long hz, std::string_view kHz) {
 bool addRecord(std::string& r, std::string_view line, const Station& station, const Header& header) {
   std::optional<qso::LoggedContact> c = qso::parseLine(line);
   if (!c) return false;
-  std::optional<std::string> band = bandOf(c->band), date = dateOf(c->date), time = timeOf(c->time);
+  std::optional<std::string_view> band = bandOf(c->band), time = timeOf(c->time);
+  std::optional<std::string> date = dateOf(c->date);
   std::string call = ascii(c->call);
   if (!band || !date || !time || call.empty()) return false;
   add(r, "CALL", call);

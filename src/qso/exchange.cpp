@@ -244,9 +244,7 @@ std::optional<LoggedContact> parseLine(std::string_view line) {
   if (!allDigits(w[1]) || w[4].size() != 4 || !allDigits(w[4]) || !allDigits(w[6]) || !allDigits(w[7]) ||
       !allDigits(rest[1]) || !allDigits(rest[2]) || allDigits(rest[0]))
     return std::nullopt;
-  return LoggedContact{std::string(w[1]),   std::string(w[2]),    std::string(w[3]),    std::string(w[4]),
-                       std::string(w[5]),   std::string(w[6]),    std::string(w[7]),    std::string(sentSuffix),
-                       std::string(rest[0]), std::string(rest[1]), std::string(rest[2]), std::string(rxSuffix)};
+  return LoggedContact{w[1], w[2], w[3], w[4], w[5], w[6], w[7], sentSuffix, rest[0], rest[1], rest[2], rxSuffix};
 }
 
 }  // namespace qso

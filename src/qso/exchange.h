@@ -63,10 +63,10 @@ std::string composeLine(const LineFields& f);
 // a line; nothing follows a final line break.
 std::vector<std::string_view> reportLines(std::string_view report);
 
-// A "QSO:" line of the report read back.
+// A "QSO:" line of the report read back, as views into the line.
 struct LoggedContact {
-  std::string band, mode, date, time, ownCall, sentRst, sentNumber, sentSuffix;
-  std::string call, rxRst, rxNumber, rxSuffix;
+  std::string_view band, mode, date, time, ownCall, sentRst, sentNumber, sentSuffix;
+  std::string_view call, rxRst, rxNumber, rxSuffix;
 };
 
 // A "QSO:" line read by its fixed layout: the own callsign and four blanks,
