@@ -309,6 +309,34 @@ void BM_Finish_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_Finish_PlainWrite)->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A bare Qt editor's "save and close" of the same report: the end line typed
+// at the end, the text taken out of the widget with CR LF line ends, written
+// and synced, the window closed. No export: read it beside without_adif_ms,
+// and BM_Finish_View whole beside it plus BM_Finish_PlainWrite/n/1's .adi.
+void BM_Finish_BarePlainTextEdit(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto bare = std::make_unique<BareEditor>(static_cast<int>(state.range(0)));
+    bare->window.show();
+    bare->memo.setFocus();
+    QApplication::processEvents();
+    std::string path = bare->contest.reportPath();
+    state.ResumeTiming();
+    bare->memo.moveCursor(QTextCursor::End);
+    bare->memo.insertPlainText(QStringLiteral("\nEND-OF-LOG:"));
+    QString text = bare->memo.toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    plainWrite(path, text.toLatin1().toStdString());
+    bare->window.close();
+    QApplication::processEvents();
+    state.PauseTiming();
+    bare.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Finish_BarePlainTextEdit)->Arg(100'000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Finish_BarePlainTextEdit)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // "Скрыть редактор": the editor goes and the QSO window comes back, with
 // the keyboard in Call.
 void BM_HideEditor_View(benchmark::State& state) {
