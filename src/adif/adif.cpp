@@ -20,14 +20,6 @@ namespace {
 constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kDefaultContest = "KORVANE";
 
-// Without the codes 0 to 32 at either end, as tk::trim, without a copy.
-std::string_view trimmed(std::string_view s) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool printableAscii(std::string_view s) {
   for (char c : s)
     if (c < 0x20 || c > 0x7e) return false;
@@ -239,7 +231,7 @@ Export fromReport(std::string_view report, const Header& header) {
   int number = 0;
   for (std::string_view line : qso::reportLines(report)) {
     ++number;
-    std::string_view text = trimmed(line);
+    std::string_view text = tk::trimmedView(line);
     std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
     if (text.starts_with("CONTEST:")) {
       std::string name = ascii(tk::trim(value));

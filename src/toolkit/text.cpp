@@ -110,12 +110,14 @@ char fromUnicode(char32_t u) {
 
 }  // namespace
 
-Text trim(std::string_view s) {
+std::string_view trimmedView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && isBlank(s[b])) ++b;
   while (e > b && isBlank(s[e - 1])) --e;
-  return Text(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+
+Text trim(std::string_view s) { return Text(trimmedView(s)); }
 
 Text upperAscii(std::string_view s) {
   Text r(s);

@@ -10,6 +10,8 @@ using Text = std::string;
 
 // Removes leading and trailing bytes with codes 0 to 32.
 Text trim(std::string_view s);
+// The same part of `s`, without a copy.
+std::string_view trimmedView(std::string_view s);
 // Only the letters a to z change; every other byte, Cyrillic included, stays.
 Text upperAscii(std::string_view s);
 // Locale-aware upper case of code page 1251 text (Cyrillic letters too).
