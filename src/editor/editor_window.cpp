@@ -31,6 +31,8 @@ namespace {
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
+constexpr std::string_view kEnd = "END-OF-LOG:";
+
 tk::Error cannotOpen(const tk::Path& path, const tk::IoError& e) {
   return tk::Error("Cannot open file \"" + path.text() + "\". " + tk::systemErrorText(e.err()));
 }
@@ -47,7 +49,6 @@ tk::Error cannotSave(const tk::Path& path, const std::string& why) {
 
 std::string_view endOfLogAddition(std::string_view text) {
   // A finish whose save failed has added the line already.
-  constexpr std::string_view kEnd = "END-OF-LOG:";
   std::string_view body = text;
   while (!body.empty() && isLineBreak(body.back())) body.remove_suffix(1);
   if (body.ends_with(kEnd)) {
@@ -59,7 +60,6 @@ std::string_view endOfLogAddition(std::string_view text) {
 }
 
 std::optional<std::pair<size_t, size_t>> earlierEndOfLog(std::string_view text) {
-  constexpr std::string_view kEnd = "END-OF-LOG:";
   for (size_t at = text.find(kEnd); at != std::string_view::npos; at = text.find(kEnd, at + 1)) {
     size_t next = at + kEnd.size();
     if ((at > 0 && !isLineBreak(text[at - 1])) || (next < text.size() && !isLineBreak(text[next]))) continue;
