@@ -77,7 +77,7 @@ SettingsWindow::SettingsWindow(Program& program)
     int top = kFirstRow + i * kRow;
     text(add<tk::Label>(std::string("label_") + kStationKeys[i]), kLeftLabel, top + 3, kStationLabels[i]);
     stationBoxes[i] = &place(add<tk::Edit>(kStationKeys[i]), kLeftBox, top, kLeftWidth, kBoxHeight);
-    labels_[std::string("station/") + kStationKeys[i]] = kStationLabels[i];
+    fields_[std::string("station/") + kStationKeys[i]] = {kStationLabels[i], stationBoxes[i]};
   }
   text(add<tk::Label>("radioHeading"), kLeftLabel, 196, "Rig and keyer", true);
   text(add<tk::Label>("rigLabel"), kLeftLabel, rigAddress.geometry.top + 3, "Rig (rigctld)");
@@ -94,19 +94,19 @@ SettingsWindow::SettingsWindow(Program& program)
     std::string name = "F" + std::to_string(i + 1);
     text(add<tk::Label>("label" + name), kRightLabel, top + 3, name.c_str());
     messages[i] = &place(add<tk::Edit>(name), kRightBox, top, kRightWidth, kBoxHeight);
-    labels_[fkey(i + 1)] = "F" + std::to_string(i + 1);
+    fields_[fkey(i + 1)] = {name, messages[i]};
   }
   text(add<tk::Label>("esmNote"), kRightBox + 18, esm.geometry.top + 22, "Enter after Call sends F5 and F2, on recording F3");
   text(add<tk::Label>("callsignsLabel"), kLeftLabel, callsigns.geometry.top + 3, "Callsign list");
   text(add<tk::Label>("callsignsNote"), kLeftBox, callsigns.geometry.top - 16,
        "The tour window's partial check; empty for hamradio-files' MASTER.SCP");
-  labels_["rig/address"] = "Rig";
-  labels_["keyer/address"] = "cwdaemon at";
-  labels_["keyer/wpm"] = "Speed";
-  labels_["keyer/rst"] = "RST";
-  labels_["keyer/cut_numbers"] = "Cut numbers";
-  labels_["keyer/esm"] = "Enter Sends Message";
-  labels_["tour/callsigns"] = "Callsign list";
+  fields_["rig/address"] = {"Rig", &rigAddress};
+  fields_["keyer/address"] = {"cwdaemon at", &keyerAddress};
+  fields_["keyer/wpm"] = {"Speed", &speed};
+  fields_["keyer/rst"] = {"RST", &rst};
+  fields_["keyer/cut_numbers"] = {"Cut numbers", &cutNumbers};
+  fields_["keyer/esm"] = {"Enter Sends Message", &esm};
+  fields_["tour/callsigns"] = {"Callsign list", &callsigns};
 
   keyerChoice.setItems({kKeyerItems[0], kKeyerItems[1], kKeyerItems[2]});
   keyerChoice.setItemIndex(0);
@@ -218,28 +218,13 @@ void SettingsWindow::save() {
   hide();
 }
 
-tk::Control* SettingsWindow::fieldOf(const std::string& key) {
-  if (key.starts_with("station/"))
-    for (int i = 0; i < 6; ++i)
-      if (key.substr(8) == kStationKeys[i]) return stationBoxes[i];
-  for (int i = 0; i < 8; ++i)
-    if (key == fkey(i + 1)) return messages[i];
-  if (key == "rig/address") return &rigAddress;
-  if (key == "keyer/address") return &keyerAddress;
-  if (key == "keyer/wpm") return &speed;
-  if (key == "keyer/rst") return &rst;
-  if (key == "keyer/cut_numbers") return &cutNumbers;
-  if (key == "keyer/esm") return &esm;
-  if (key == "tour/callsigns") return &callsigns;
-  return nullptr;
-}
-
 void SettingsWindow::refuse(const Refusal& r) {
-  auto label = labels_.find(r.key);
-  if (r.key.empty() || label == labels_.end()) {
+  auto field = fields_.find(r.key);
+  if (field == fields_.end()) {
     problem.setCaption("Nothing saved: " + tk::fromUtf8(r.why));
     return;
   }
-  problem.setCaption(label->second + " \"" + tk::fromUtf8(r.value) + "\": " + tk::fromUtf8(r.why) + ". Nothing saved.");
-  if (tk::Control* c = fieldOf(r.key)) c->setFocus();
+  const auto& [label, box] = field->second;
+  problem.setCaption(label + " \"" + tk::fromUtf8(r.value) + "\": " + tk::fromUtf8(r.why) + ". Nothing saved.");
+  box->setFocus();
 }

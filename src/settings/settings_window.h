@@ -65,14 +65,12 @@ class SettingsWindow : public tk::Form {
   static const char* const kKeyerItems[3];
 
  private:
-  // The box a key of the file is edited in.
-  tk::Control* fieldOf(const std::string& key);
   void refuse(const Refusal& r);
   void next();
 
   Program& program_;
-  // What the window calls each key of the file.
-  std::map<std::string, std::string> labels_;
+  // What the window calls each key of the file, and the box it is edited in.
+  std::map<std::string, std::pair<std::string, tk::Control*>> fields_;
   // The callsign list's path as loaded: the box holds it in code page 1251,
   // where a name of other letters would come back as "?".
   std::string loadedCallsigns_;
