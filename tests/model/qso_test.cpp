@@ -337,6 +337,8 @@ TEST_F(QsoTest, RecordingWithTheReportDeletedKeepsTheContactUntilTheFileIsBack) 
   type("q1bcd\r599\r5\rxyz\r599\r");
   std::string saved = report();
   std::filesystem::remove(reportPath());
+  // Nor can it be written again (report_restore_test.cpp has the rest).
+  files.failOn(tk::FileSystem::Op::Create, ENOENT, ".saving");
   press(Enter);
   EXPECT_EQ(dialogs.texts().back(), "File not found.");
   EXPECT_EQ(f2().Edit10.text(), "BCD");
