@@ -255,9 +255,11 @@ void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
   fs.create(journalPath()).close();
 
   tk::File report = fs.create(reportPath());
-  reportRecord.reset(reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text()));
-  report.write(reportRecord.bytes());
+  tk::Text header = reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text());
+  report.write(header);
   report.sync();
+  // Only a report that was made is ever made again.
+  reportRecord.reset(std::move(header));
   report.close();
   // The new entries reach the disk with their folders.
   fs.syncFolder(logFolder_);
@@ -295,7 +297,7 @@ tk::Text reportRestoredText(int contacts) {
 bool TForm1::restoreReport() {
   tk::FileSystem& fs = app().files();
   tk::Path path = reportPath();
-  if (logFolder_.empty() || !fs.absent(path)) return false;
+  if (logFolder_.empty() || reportRecord.size() == 0 || !fs.absent(path)) return false;
   restoreFolder();
   fs.writeBeside(path, reportRecord.bytes());
   return true;

@@ -84,7 +84,7 @@ class TForm1 : public tk::Form {
   // The report is gone (deleted, moved, its folder renamed): makes the
   // folder again where it is missing and writes the report whole from
   // reportRecord, beside it and renamed over it. False when the report is
-  // there, or no log was made yet.
+  // there, or this program never had one (its making failed).
   bool restoreReport();
   // Makes the log folder again where it is missing, with the journal as the
   // QSO window last read it, and holds it.
