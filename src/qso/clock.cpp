@@ -13,11 +13,13 @@ bool TForm2::offsetFollowsZone() const { return Edit1.text() == zoneOffset_; }
 void TForm2::showUt(bool showDate) {
   tk::Clock& clock = app().clock();
   tk::DateTime ut;
-  if (offsetFollowsZone()) {
-    // Untouched by the operator: UT straight from the system, right in a
-    // zone of half hours and across a change to summer time; the box shows
-    // the zone's whole hours as they are now.
-    zoneOffset_ = zoneOffsetText();
+  // Untouched by the operator, or given the zone's own hours back: UT
+  // straight from the system, right in a zone of half hours and across a
+  // change to summer time; the box shows the zone's whole hours as they are
+  // now.
+  bool follows = offsetFollowsZone();
+  zoneOffset_ = zoneOffsetText();
+  if (follows || offsetFollowsZone()) {
     Edit1.setText(zoneOffset_);
     lastOffset_ = tk::toInt(zoneOffset_);
     ut = clock.utc();

@@ -519,7 +519,7 @@ TEST_F(UtClockTest, TheLineCarriesTheUtDateOfTheContact) {
 
 TEST_F(UtClockTest, ASummerTimeChangeWhileRunningKeepsUtAndTheBoxShowsTheNewOffset) {
   // Central Europe: +1 until 01:00 UT, +2 from then on.
-  at({2012, 3, 25, 0, 59, 0}, 3600);
+  clock.setUtc({2012, 3, 25, 0, 59, 0}, 3600);
   generate();
   at({2012, 3, 25, 0, 59, 0}, 3600);
   EXPECT_EQ(f2().Edit3.text(), "0059");
@@ -539,7 +539,7 @@ TEST_F(UtClockTest, ASummerTimeChangeWhileRunningKeepsUtAndTheBoxShowsTheNewOffs
 }
 
 TEST_F(UtClockTest, TheDateTurnsAtMidnightUtAndATypedDateStaysUntilThen) {
-  at({2012, 3, 3, 23, 58, 0}, 4 * 3600L);
+  clock.setUtc({2012, 3, 3, 23, 58, 0}, 4 * 3600L);
   generate();
   EXPECT_EQ(f2().Edit2.text(), "2012-03-03");
   // Typed by hand while the clock runs: the next tick of the same day keeps it.
@@ -556,7 +556,7 @@ TEST_F(UtClockTest, TheDateTurnsAtMidnightUtAndATypedDateStaysUntilThen) {
 }
 
 TEST_F(UtClockTest, ATypedOffsetTakesOverAndItsDateFollowsIt) {
-  at({2012, 3, 4, 6, 12, 0}, 5 * 3600L + 1800);
+  clock.setUtc({2012, 3, 4, 6, 12, 0}, 5 * 3600L + 1800);
   generate();
   EXPECT_EQ(f2().Edit3.text(), "0612");
   // Local 11:42 minus a typed 12 hours: 23:42 of the day before.
