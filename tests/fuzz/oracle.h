@@ -60,6 +60,12 @@ class LogOracle {
   // in the editor: it may be gone after a save. Its number stays used where
   // the journal holds it.
   void forgive(std::string_view line);
+  // The report was deleted (with its folder, `journalToo`) behind the
+  // program's back: until it is there again nothing is compared, then it must
+  // hold every recorded contact.
+  void reportGone(bool journalToo);
+  bool reportMissing() const { return missing_; }
+
   // The files as they are now, for a later run to leave alone.
   Seen report() const { return report_; }
   Seen journal() const { return journal_; }
@@ -81,6 +87,7 @@ class LogOracle {
   std::map<long long, std::string> recordedNumbers_;  // number -> its line
   std::set<std::string, std::less<>> forgiven_;
   std::set<long long> earlierNumbers_;  // the journal's before this run
+  bool missing_ = false;
   int counterBefore_ = 1;
   size_t recordedBefore_ = 0;
 };
