@@ -58,7 +58,8 @@ void keepFrequency(tk::FileSystem& fs, const tk::Path& report, std::string_view 
 void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes) {
   tk::Path temp = path + ".saving";
   try {
-    tk::File file = fs.create(temp);
+    // Made afresh: a link planted in its place is never written through.
+    tk::File file = fs.createFresh(temp);
     file.write(bytes);
     file.sync();
     file.close();
