@@ -115,6 +115,8 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
   if (std::optional<tk::Text> problem = readLog(log, reportName)) return refuse(*problem);
   if (log.finished) return refuse("it is finished (END-OF-LOG:)");
   if (!fs.writableFolder(folder)) return refuse("it cannot be written (File access denied)");
+  for (const std::string& name : fs.names(folder))
+    if (name.ends_with(".saving")) log.leftovers.push_back(name);
   tk::Path base = firstOfDay(folder);
   log.dayHighest = dayHighest(base, reportName);
   for (const DayLog& other : todaysLogs(base, reportName))
@@ -186,6 +188,8 @@ tk::Text TForm1::notes(const OpenLog& log) {
   tk::Text r;
   for (int line : log.unreadable) r += "Line " + std::to_string(line) + " could not be read.\r";
   if (log.journalMissing) r += "Its repeat journal is missing: it starts again empty.\r";
+  for (const std::string& name : log.leftovers)
+    r += "A save was cut short: " + tk::fromUtf8(name) + " is removed.\r";
   if (!log.others.empty()) {
     r += log.others.size() == 1 ? "Today's other log: " : "Today's other logs: ";
     for (size_t i = 0; i < log.others.size(); ++i) r += (i ? ", " : "") + log.others[i];
@@ -220,8 +224,10 @@ void TForm1::carryOn(OpenLog& log) {
   logLock_ = std::move(log.lock);
   Edit6.setText(logFolder_.text());
   Edit1.setText(tk::trim(Edit1.text()));
+  tk::FileSystem& fs = app().files();
+  // Never opened again: the next save makes its own afresh.
+  for (const std::string& name : log.leftovers) fs.remove(tk::Path::native(logFolder_.native() + "/" + name));
   if (log.journalMissing) {
-    tk::FileSystem& fs = app().files();
     fs.create(journalPath_).close();
     fs.syncFolder(logFolder_);
   }

@@ -93,6 +93,7 @@ class TForm1 : public tk::Form {
     long long highest = 0;      // highest number the report and the journal hold
     long long dayHighest = 0;   // highest number of the day, in any log
     std::vector<tk::Text> others;  // the day's other logs, by name
+    std::vector<std::string> leftovers;  // temporary files of a save cut short
     std::vector<int> unreadable;  // "QSO:" lines whose number cannot be read
     tk::FolderLock lock;        // the log is this program's while it is held
     int nextSerial() const;

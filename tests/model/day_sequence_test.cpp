@@ -205,4 +205,23 @@ TEST_F(DaySequenceTest, UnreadableLinesCountByTheirWords) {
   }
 }
 
+// A save cut short leaves its temporary file: the next start removes it
+// (a link without touching what it points to) and says so.
+TEST_F(DaySequenceTest, LeftoverTemporaryFilesAreRemovedAndNamed) {
+  generate();
+  program.reset();
+  writeFile(logFolder("Q3AAA") + "/Q3AAA.cbr.saving", "half a report");
+  writeFile(dir + "/precious.txt", "keep me");
+  std::filesystem::create_symlink(dir + "/precious.txt", logFolder("Q3AAA") + "/Q3AAA.adi.saving");
+  start();
+  dialogs.answer = true;
+  app().click(f1().Button1);
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_NE(dialogs.questions[0].find("A save was cut short: Q3AAA.cbr.saving is removed.\r"), std::string::npos);
+  EXPECT_NE(dialogs.questions[0].find("A save was cut short: Q3AAA.adi.saving is removed.\r"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(logFolder("Q3AAA") + "/Q3AAA.adi.saving")));
+  EXPECT_FALSE(std::filesystem::exists(logFolder("Q3AAA") + "/Q3AAA.cbr.saving"));
+  EXPECT_EQ(readFile(dir + "/precious.txt"), "keep me");
+}
+
 }  // namespace
