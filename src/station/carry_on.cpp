@@ -32,8 +32,10 @@ tk::Path firstOfDay(const tk::Path& folder) {
   if (digits.empty() || digits.size() > 6 || digits.starts_with('0') ||
       digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 2)
     return folder;
-  // The date itself may end in "_digits" only where its day's first log is that name.
-  return tk::Path::native(path.substr(0, underscore));
+  // A day's first log holds "CALL_date": a date of digits alone is no number of a log.
+  std::string first = path.substr(0, underscore);
+  if (first.find('_', first.rfind('/') + 1) == std::string::npos) return folder;
+  return tk::Path::native(first);
 }
 
 }  // namespace
