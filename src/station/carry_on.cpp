@@ -40,7 +40,13 @@ tk::Path firstOfDay(const tk::Path& folder) {
 
 }  // namespace
 
-tk::Path daySequencePath(const tk::Path& base) { return base + ".serial"; }
+tk::Path daySequencePath(const tk::Path& base) {
+  // Hidden: no listing or "CALL_date*" pattern of the log folders meets it.
+  const std::string& path = base.native();
+  size_t slash = path.rfind('/');
+  size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return tk::Path::native(path.substr(0, name) + "." + path.substr(name) + ".serial");
+}
 
 int TForm1::OpenLog::nextSerial() const {
   return static_cast<int>(std::min<long long>(std::max(highest, dayHighest), qso::kMaxSerial)) + 1;

@@ -73,7 +73,7 @@ class ProgramTest : public ::testing::Test {
 
   // The file that holds the highest serial number of that log's day.
   std::string daySequence(const std::string& call, const std::string& date = "04.03.2012") {
-    return logFolder(call, date) + ".serial";
+    return dir + "/." + call + "_" + date + ".serial";
   }
 
   std::string dir;
