@@ -121,10 +121,16 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
     return refuse(std::string("it cannot be held: ") + e.what());
   }
   if (std::optional<tk::Text> problem = readLog(log, reportName)) return refuse(*problem);
-  if (log.finished) return refuse("it is finished (END-OF-LOG:)");
-  if (!fs.writableFolder(folder)) return refuse("it cannot be written (File access denied)");
   for (const std::string& name : fs.names(folder))
     if (name.ends_with(".saving")) log.leftovers.push_back(name);
+  if (log.finished) {
+    // Nothing carries on here: a save cut short at the finish (the ADIF
+    // export's) is cleared while the log is held.
+    for (const std::string& name : log.leftovers) fs.remove(tk::Path::native(folder.native() + "/" + name));
+    clearedLeftovers_ = log.leftovers;
+    return refuse("it is finished (END-OF-LOG:)");
+  }
+  if (!fs.writableFolder(folder)) return refuse("it cannot be written (File access denied)");
   tk::Path base = firstOfDay(folder);
   log.dayHighest = dayHighest(base, reportName);
   for (const DayLog& other : todaysLogs(base, reportName))
@@ -184,7 +190,11 @@ std::optional<TForm1::OpenLog> TForm1::unfinishedLog(const tk::Path& base, const
   });
   if (last == logs.end()) return std::nullopt;
   bool held = false;
+  clearedLeftovers_.clear();
   std::optional<OpenLog> log = openLog(last->folder, reportName, nullptr, &held);
+  for (const std::string& name : clearedLeftovers_)
+    app().messageDlg("A save was cut short in " + lastName(last->folder) + ": " + tk::fromUtf8(name) + " is removed.",
+                     tk::MsgKind::Information);
   if (held)
     app().messageDlg("Another Ravnik is working on " + lastName(last->folder) + "; a second log of today goes on from number " +
                          qso::sentNumber(static_cast<int>(std::min<long long>(dayHighest(base, reportName), qso::kMaxSerial)) + 1) + ".",

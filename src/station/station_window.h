@@ -138,6 +138,8 @@ class TForm1 : public tk::Form {
   // report's header.
   void createLog(const tk::Path& base, const tk::Text& reportName);
   std::optional<OpenLog> continuing_;
+  // Temporary files of a save cut short that the last openLog removed from a finished log.
+  std::vector<std::string> clearedLeftovers_;
   // Folder in which log folders are made.
   tk::Path logRoot();
   // The station boxes and their keys in the settings file.

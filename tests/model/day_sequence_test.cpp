@@ -224,4 +224,21 @@ TEST_F(DaySequenceTest, LeftoverTemporaryFilesAreRemovedAndNamed) {
   EXPECT_EQ(readFile(dir + "/precious.txt"), "keep me");
 }
 
+// Killed in the finish's ADIF export: the finished log is never carried on,
+// but the next start clears what the export left, and says so.
+TEST_F(DaySequenceTest, ALeftoverOfTheFinishIsRemovedAndNamed) {
+  generate();
+  program.reset();
+  writeFile(reportPath(), kExampleHeader + "\r" + line("001", "Q1BCD") + "\r\nEND-OF-LOG:");
+  writeFile(logFolder("Q3AAA") + "/Q3AAA.adi.saving", "half an export");
+  start();
+  app().click(f1().Button1);
+  EXPECT_TRUE(dialogs.questions.empty());
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_EQ(dialogs.shown[0].text, "A save was cut short in Q3AAA_04.03.2012: Q3AAA.adi.saving is removed.");
+  EXPECT_FALSE(std::filesystem::exists(logFolder("Q3AAA") + "/Q3AAA.adi.saving"));
+  EXPECT_EQ(f1().Edit6.text(), logFolder("Q3AAA") + "_2");
+  EXPECT_EQ(f2().Edit9.text(), "002");
+}
+
 }  // namespace
