@@ -190,9 +190,8 @@ void TForm3::save(const tk::Text& text, bool last) {
   tk::Path temp = path + ".saving";
   try {
     fs.requireWritable(path);
-    // One left by a crash may be read-only.
-    fs.remove(temp);
-    tk::File file = fs.create(temp);
+    // One left by a crash may be read-only, or a link planted there.
+    tk::File file = fs.createFresh(temp);
     tk::FileMark written;
     try {
       file.write(text);
