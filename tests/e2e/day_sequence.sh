@@ -10,15 +10,6 @@ source "$(dirname "$0")/lib.bash"
 PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
              FAKETIME_DONT_FAKE_MONOTONIC=1)
 CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
-free_port() {
-  local port hex
-  while :; do
-    port=$(shuf -i 20000-32000 -n 1)
-    hex=$(printf ':%04X ' "$port")
-    grep -qi "$hex" /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null || break
-  done
-  echo "$port"
-}
 CW_PORT=$(free_port)
 cwdaemon -n -d null -x n -y i -p "$CW_PORT" >"$WORK/cwdaemon.log" 2>&1 &
 HELPERS+=("$!")

@@ -178,6 +178,17 @@ expect_bytes() {
 # Starts openbox and waits until it manages the screen. A busy machine may take
 # a while to start it; without it a window-manager half would test nothing.
 WM_PID=
+# A local port that no socket of this machine uses now.
+free_port() {
+  local port hex
+  while :; do
+    port=$(shuf -i 20000-32000 -n 1)
+    hex=$(printf ':%04X ' "$port")
+    grep -qi "$hex" /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null || break
+  done
+  echo "$port"
+}
+
 start_openbox() {
   openbox >/dev/null 2>&1 &
   WM_PID=$!

@@ -9,17 +9,6 @@ source "$(dirname "$0")/lib.bash"
 CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
 EDITOR="Завершение работы в тесте, проверка и завершение отчёта."
 
-# A local port that no socket of this machine uses now.
-free_port() {
-  local port hex
-  while :; do
-    port=$(shuf -i 20000-32000 -n 1)
-    hex=$(printf ':%04X ' "$port")
-    grep -qi "$hex" /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 2>/dev/null || break
-  done
-  echo "$port"
-}
-
 # Starts the program in a folder of its own under strace, which notes every
 # socket and file it opens. Usage: start_traced NAME [OPTION...]
 start_traced() {
