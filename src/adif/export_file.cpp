@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "adif/export_file.h"
 
+#include <cstdio>
 #include <ostream>
 
 #include "adif/adif.h"
@@ -97,16 +98,11 @@ void exportBesideReport(Program& program, const tk::Text& saved) {
   tk::Path path = pathFor(report);
   // When the file was made is no contest data: the system's own UTC, not
   // the offset box.
-  tk::Clock& clock = app.clock();
-  tk::DateTime now = clock.now();
-  std::tm local{};
-  local.tm_year = now.year - 1900;
-  local.tm_mon = now.month - 1;
-  local.tm_mday = now.day;
-  local.tm_hour = now.hour;
-  local.tm_min = now.minute;
-  local.tm_sec = now.second;
-  Export e = fromReport(saved, {RAVNIK_VERSION, timestamp(timegm(&local) - clock.utcOffset()), fileName(report),
+  tk::DateTime ut = app.clock().utc();
+  char created[32];
+  std::snprintf(created, sizeof created, "%04d%02d%02d %02d%02d%02d", ut.year, ut.month, ut.day, ut.hour, ut.minute,
+                ut.second);
+  Export e = fromReport(saved, {RAVNIK_VERSION, created, fileName(report),
                                 keptFrequencies(app.files(), report)});
   try {
     app.files().writeBeside(path, e.text);
