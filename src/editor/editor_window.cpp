@@ -113,20 +113,32 @@ TForm3::TForm3(Program& program)
 }
 
 void TForm3::FormActivate() {
-  tk::Path path = program_.Form1.reportPath();
+  TForm1& station = program_.Form1;
+  tk::Path path = station.reportPath();
   tk::FileMark mark;
   std::string bytes;
+  // A report gone since the last contact is made again before it is shown.
+  bool restored = false;
+  try {
+    restored = station.restoreReport();
+  } catch (const tk::IoError& e) {
+    throw cannotCreate(path, e);
+  }
   try {
     app().files().readSince(path, mark, bytes);
   } catch (const tk::IoError& e) {
     throw cannotOpen(path, e);
   }
+  // What it holds now is what a later rewrite starts from.
+  station.reportRecord.reset(bytes);
+  seenRecord_ = station.reportRecord.size();
   // Every byte, NULs included: what follows a NUL must survive the next save.
   // Moved in with the room crlfLines left, which the finish's END-OF-LOG takes.
   Memo1.setText(crlfLines(bytes));
   shownPath_ = path;
   shown_ = std::move(bytes);
   shownMark_ = std::move(mark);
+  if (restored) app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
 }
 
 bool TForm3::checkShown(const tk::Path& path) {
@@ -140,9 +152,18 @@ bool TForm3::checkShown(const tk::Path& path) {
   try {
     fs.readSince(path, mark, bytes);
   } catch (const tk::IoError& e) {
-    // Moved away or deleted: the memo holds the whole report, so the save
-    // writes it again rather than leave the operator without one.
-    if (e.err() == ENOENT && fs.absent(path) && fs.isFolder(path.folder())) return true;
+    // Moved away or deleted, its folder too: the save writes it again from
+    // the memo rather than leave the operator without one, and the contacts
+    // recorded since the memo was loaded go at its end.
+    if ((e.err() == ENOENT || e.err() == ENOTDIR) && fs.absent(path)) {
+      for (std::string_view line : program_.Form1.reportRecord.linesAfter(seenRecord_)) {
+        tk::Text end = Memo1.text().empty() || isLineBreak(Memo1.text().back()) ? tk::Text() : tk::Text("\r\n");
+        Memo1.appendText(end + std::string(line));
+      }
+      seenRecord_ = program_.Form1.reportRecord.size();
+      program_.Form1.restoreFolder();
+      return true;
+    }
     // What cannot be read cannot be compared.
     throw cannotOpen(path, e);
   }
@@ -152,6 +173,7 @@ bool TForm3::checkShown(const tk::Path& path) {
   if (bytes.size() == shown_->size()) return false;
   // Contacts recorded since the load: shown at the end of the operator's
   // text, for a save that keeps them.
+  seenRecord_ = program_.Form1.reportRecord.size();
   Memo1.appendText(std::string_view(crlfLines(bytes)).substr(crlfLines(*shown_).size()));
   shown_ = std::move(bytes);
   throw cannotSave(path,
@@ -213,6 +235,8 @@ void TForm3::save(const tk::Text& text, bool last) {
   else
     shown_ = text;
   shownMark_ = std::move(written);
+  program_.Form1.reportRecord.reset(text);
+  seenRecord_ = program_.Form1.reportRecord.size();
   try {
     syncReplaced(fs, path);
   } catch (...) {

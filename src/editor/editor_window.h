@@ -62,4 +62,7 @@ class TForm3 : public tk::Form {
   std::optional<std::string> shown_;
   tk::FileMark shownMark_;
   tk::Path shownPath_;
+  // How much of the program's record of the report the memo has seen: the
+  // contacts recorded after it are added where the report went missing.
+  std::size_t seenRecord_ = 0;
 };

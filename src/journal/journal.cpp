@@ -50,9 +50,21 @@ void TForm2::repeatCheck(char key, const tk::Text& band, const tk::Text& tour) {
 void TForm2::appendJournalRecord() {
   tk::Text band = bandToken();
   tk::Text tour = tourLabel();
-  app().files().appendDurably(program_.Form1.journalPath(),
-                              journal::record(tk::trim(Call.text()), band, tour, Edit3.text(), Edit9.text()));
+  tk::FileSystem& fs = app().files();
+  TForm1& station = program_.Form1;
+  const tk::Text record = journal::record(tk::trim(Call.text()), band, tour, Edit3.text(), Edit9.text());
+  bool restored = false;
+  try {
+    fs.appendDurably(station.journalPath(), record);
+  } catch (const tk::IoError&) {
+    // The log folder renamed or deleted: made again, with the report, before
+    // the contact goes out.
+    if (!station.restoreReport()) throw;
+    restored = true;
+    fs.appendDurably(station.journalPath(), record);
+  }
   journaledLine_ = Edit11.text();
+  if (restored) app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
 }
 
 void TForm2::Edit11KeyPress(char& key) {

@@ -276,10 +276,28 @@ void LogWindow::follow() {
   if (watcher_) watcher_->endAppend();
 }
 
+void LogWindow::restore() {
+  // A report gone since the table read it is made again from what the
+  // program wrote and read, never from the table's older copy.
+  TForm1& station = program_.Form1;
+  if (!station.restoreReport()) return;
+  follow();
+  app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
+}
+
+std::string LogWindow::lineOf(size_t row) const {
+  if (row >= rows_.size()) return {};
+  return report_.substr(rows_[row].begin, rows_[row].end - rows_[row].begin);
+}
+
 std::string LogWindow::refusal(size_t row) {
   if (program_.Form3.unsaved()) return "Save or hide the report editor first.";
+  // The row the operator chose, as the table showed it.
+  const std::string shown = lineOf(row);
+  restore();
   follow();
   if (row >= rows_.size()) return "That contact is no longer in the report.";
+  if (lineOf(row) != shown) return "The report changed meanwhile: the table shows it now. Nothing written.";
   if (!rows_[row].composed)
     return "Line " + std::to_string(rows_[row].line) + " is not in the layout of a composed contact. Correct it in the report editor.";
   return {};
@@ -335,8 +353,11 @@ std::string LogWindow::deleteQuestion(size_t row) const {
 
 std::string LogWindow::remove(size_t row) {
   if (program_.Form3.unsaved()) return "Save or hide the report editor first.";
+  const std::string shown = lineOf(row);
+  restore();
   follow();
   if (row >= rows_.size()) return "That contact is no longer in the report.";
+  if (lineOf(row) != shown) return "The report changed meanwhile: the table shows it now. Nothing deleted.";
   const Row& r = rows_[row];
   // The line goes with the line break before it; a first line takes the
   // one after it.
@@ -351,8 +372,9 @@ std::string LogWindow::remove(size_t row) {
   std::optional<std::string> journal;
   tk::Path path = program_.Form1.journalPath();
   tk::FileSystem& fs = app().files();
-  if (!number.empty() && fs.exists(path)) {
-    std::string old = fs.readAll(path);
+  if (!number.empty()) {
+    // A journal gone meanwhile comes back holding the number.
+    std::string old = fs.exists(path) ? fs.readAll(path) : std::string();
     journal = deletedInJournal(old, number);
     // A contact whose record never reached the journal: its number goes in all the same.
     if (*journal == old) *journal += "\r" + std::string(kDeletedMark) + " " + r.cells[Ut] + " " + number;
@@ -366,6 +388,8 @@ void LogWindow::write(std::string bytes, const std::string* journal, size_t row,
   tk::Path path = program_.Form1.reportPath();
   mark_ = replaceReport(fs, path, bytes);
   path_ = path;
+  // What the program writes again should the report go missing.
+  program_.Form1.reportRecord.reset(bytes);
   // The rows after it move by what the line gained or lost.
   const long long delta = static_cast<long long>(bytes.size()) - static_cast<long long>(report_.size());
   report_ = std::move(bytes);

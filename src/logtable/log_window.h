@@ -91,6 +91,10 @@ class LogWindow : public tk::Form {
   // The rows of the lines from byte `from` on.
   void readRows(size_t from, int line);
   Row readRow(size_t begin, size_t end, int line) const;
+  // The row's line as the report holds it; empty past the last row.
+  std::string lineOf(size_t row) const;
+  // A report that went missing is written again first.
+  void restore();
   // Why the log cannot be corrected now; empty when it can.
   std::string refusal(size_t row);
   // The report replaced by `bytes` (row `row` corrected or removed), the

@@ -97,8 +97,22 @@ void TForm2::Button1Click() {
                     " in one log. Restart Ravnik and answer No to start a new log");
   Edit10.setText(qso::SuffixOf(Call.text()));
   const tk::Text line = Edit11.text();
-  // The contact is on disk before the fields are cleared.
-  tk::File report = app().files().appendSynced(program_.Form1.reportPath(), "\r" + line);
+  TForm1& station = program_.Form1;
+  tk::FileSystem& fs = app().files();
+  // The contact is on disk before the fields are cleared. A report gone
+  // since (deleted, its folder renamed) is made again from what this
+  // program wrote and read, and the contact follows it.
+  bool restored = false;
+  tk::File report = [&] {
+    try {
+      return fs.appendSynced(station.reportPath(), "\r" + line);
+    } catch (const tk::IoError&) {
+      if (!station.restoreReport()) throw;
+      restored = true;
+      return fs.appendSynced(station.reportPath(), "\r" + line);
+    }
+  }();
+  station.reportRecord.appendLine(line);
   tk::LaterErrors later(app());
   if (byEnter && onEnterRecords) later.run([&] { onEnterRecords(); });
   // From here on it is recorded: a failed close or journal read is shown
@@ -115,5 +129,6 @@ void TForm2::Button1Click() {
   ++program_.QsoCounter;
   Edit9.setText(qso::sentNumber(program_.QsoCounter));
   if (onRecorded) later.run([&] { onRecorded(line); });
+  if (restored) later.run([&] { app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information); });
   later.report();
 }

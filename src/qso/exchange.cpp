@@ -150,8 +150,10 @@ std::string spliceCall(std::string_view line, std::string_view call, std::size_t
   const std::size_t end = p + call.size();  // just after the callsign
   std::string r(line.substr(0, end + 1));
   r.append(fillFor(call.size()), ' ');
-  // The character after the callsign is repeated; at most 20 follow it.
-  r += line.substr(end, 20);
+  // The character after the callsign is repeated, then the received
+  // exchange follows whole: a long suffix ("XYZ/QRP") only lengthens the
+  // line's end.
+  r += line.substr(end);
   return r;
 }
 

@@ -106,7 +106,8 @@ TForm2::TForm2(Program& program)
   keyerStatus.setVisible(false);
   // The system knows its zone: UT is right without typing. A zone of half
   // or three quarters of an hour keeps its whole hours (towards Greenwich).
-  Edit1.setText(std::to_string(app().clock().utcOffset() / 3600));
+  zoneOffset_ = zoneOffsetText();
+  Edit1.setText(zoneOffset_);
 
   onActivate = [this] { FormActivate(); };
   onClose = [this] { FormClose(); };

@@ -80,6 +80,9 @@ class TForm2 : public tk::Form {
   tk::Text bandToken() const;
   // Tour label of the UT box; a conversion error when it holds no number.
   tk::Text tourLabel() const;
+  // The offset box holds what the clock put there, not an offset typed by
+  // the operator: UT comes from the system's UT.
+  bool offsetFollowsZone() const;
 
   // Entry sequence, composer and recording (entry.cpp).
   void CallKeyPress(char& key);
@@ -101,6 +104,8 @@ class TForm2 : public tk::Form {
   // in this tour.
   void repeatCheck(char key, const tk::Text& band, const tk::Text& tour);
   void appendJournalRecord();
+  // The journal as it was last read into Edit12; empty before that.
+  tk::Text journalRead() const { return journalInBox_ ? Edit12.text() : tk::Text(); }
   // The repeat check's index of the journal text Edit12 holds.
   const journal::Index& journalIndex() const { return journalIndex_; }
 
@@ -110,14 +115,21 @@ class TForm2 : public tk::Form {
   void FormClose();
 
  private:
-  // UT from the local time and the offset box.
-  void showUt();
+  // UT from the system's UT, or from the local time and a typed offset;
+  // the date box too when `showDate`, or when the UT date has turned.
+  void showUt(bool showDate);
+  // The zone's offset now, in whole hours towards Greenwich.
+  tk::Text zoneOffsetText();
 
   Program& program_;
   // The offset of the last tick whose offset box held a whole number in
   // -kMaxOffset..kMaxOffset.
   static constexpr int kMaxOffset = 24;
   int lastOffset_ = 0;
+  // The offset box's text as the clock put it there.
+  tk::Text zoneOffset_;
+  // The UT date of the last tick.
+  tk::Text shownDate_;
   // The composed line whose journal record is on disk: carrying on takes
   // the next number from the journal too, so a recorded contact needs one.
   tk::Text journaledLine_;

@@ -45,7 +45,7 @@ std::optional<TForm1::OpenLog> TForm1::openLog(const tk::Path& folder, const tk:
   } catch (const tk::IoError& e) {
     return refuse(std::string("it cannot be held: ") + e.what());
   }
-  std::string report;
+  std::string& report = log.bytes;
   try {
     report = fs.readAll(log.report);
   } catch (const tk::IoError& e) {
@@ -120,6 +120,7 @@ void TForm1::carryOn(OpenLog& log) {
   reportPath_ = log.report;
   journalPath_ = log.journal;
   logLock_ = std::move(log.lock);
+  reportRecord.reset(std::move(log.bytes));
   Edit6.setText(logFolder_.text());
   Edit1.setText(tk::trim(Edit1.text()));
   if (log.journalMissing) {

@@ -8,6 +8,7 @@
 #include "toolkit/keys.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -254,8 +255,11 @@ void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
   fs.create(journalPath()).close();
 
   tk::File report = fs.create(reportPath());
-  report.write(reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text()));
+  tk::Text header = reportHeader(Edit1.text(), Edit3.text(), Edit2.text(), Edit7.text(), Edit8.text(), Edit4.text());
+  report.write(header);
   report.sync();
+  // Only a report that was made is ever made again.
+  reportRecord.reset(std::move(header));
   report.close();
   // The new entries reach the disk with their folders.
   fs.syncFolder(logFolder_);
@@ -264,6 +268,40 @@ void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
 }
 
 void TForm1::Button2Click() { close(); }
+
+void TForm1::restoreFolder() {
+  tk::FileSystem& fs = app().files();
+  if (fs.isFolder(logFolder_)) return;
+  if (!fs.createFolders(logFolder_)) throw tk::IoError(ENOENT, tk::ioErrorText(ENOENT, true));
+  // The lock went with the old folder: this one is the log now.
+  try {
+    if (std::optional<tk::FolderLock> held = fs.lockFolder(logFolder_)) logLock_ = std::move(*held);
+  } catch (const tk::IoError&) {
+    // Unguarded rather than without a report.
+  }
+  // The repeat warnings and the numbers of the next start go on from it.
+  if (fs.absent(journalPath())) {
+    tk::File journal = fs.create(journalPath());
+    journal.write(program_.Form2.journalRead());
+    journal.sync();
+    journal.close();
+  }
+  fs.syncFolder(logFolder_);
+}
+
+tk::Text reportRestoredText(int contacts) {
+  return "The report was missing; it was written again with its " + std::to_string(contacts) +
+         (contacts == 1 ? " contact" : " contacts");
+}
+
+bool TForm1::restoreReport() {
+  tk::FileSystem& fs = app().files();
+  tk::Path path = reportPath();
+  if (logFolder_.empty() || reportRecord.size() == 0 || !fs.absent(path)) return false;
+  restoreFolder();
+  fs.writeBeside(path, reportRecord.bytes());
+  return true;
+}
 
 tk::Path TForm1::reportPath() const {
   return reportPath_.empty() ? logFolder_ / (Edit1.text() + ".cbr") : reportPath_;

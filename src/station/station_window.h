@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "station/report_record.h"
 #include "toolkit/files.h"
 
 #include "toolkit/form.h"
@@ -27,6 +28,9 @@ tk::Path numberedLog(const tk::Path& base, int n);
 // The nine header lines of the report file, each later line after one CR.
 tk::Text reportHeader(const tk::Text& callsign, const tk::Text& location, const tk::Text& name,
                       const tk::Text& address, const tk::Text& soapbox1, const tk::Text& soapbox2);
+
+// What the operator is told once a missing report was written again.
+tk::Text reportRestoredText(int contacts);
 
 class TForm1 : public tk::Form {
  public:
@@ -75,11 +79,23 @@ class TForm1 : public tk::Form {
   tk::Path reportPath() const;
   tk::Path journalPath() const;
 
+  // The report as this program wrote it or last read it.
+  ReportRecord reportRecord;
+  // The report is gone (deleted, moved, its folder renamed): makes the
+  // folder again where it is missing and writes the report whole from
+  // reportRecord, beside it and renamed over it. False when the report is
+  // there, or this program never had one (its making failed).
+  bool restoreReport();
+  // Makes the log folder again where it is missing, with the journal as the
+  // QSO window last read it, and holds it.
+  void restoreFolder();
+
   // A log left without "END-OF-LOG:", read back to carry on with it.
   struct OpenLog {
     tk::Path folder;
     tk::Path report, journal;  // as spelled on disk
     bool journalMissing = false;
+    std::string bytes;          // the report as read
     int contacts = 0;           // its "QSO:" lines
     long long lastSent = 0;     // sent number of the last line that reads
     tk::Text lastCall;          // station worked in that line

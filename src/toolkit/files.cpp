@@ -322,6 +322,22 @@ File FileSystem::appendSynced(const Path& path, std::string_view bytes) {
   return file;
 }
 
+void FileSystem::writeBeside(const Path& path, std::string_view bytes) {
+  Path temp = path + ".saving";
+  remove(temp);
+  try {
+    File file = create(temp);
+    file.write(bytes);
+    file.sync();
+    file.close();
+    rename(temp, path);
+  } catch (...) {
+    remove(temp);
+    throw;
+  }
+  syncFolder(path.folder());
+}
+
 void FileSystem::syncFolder(const Path& path) {
   File folder = open(Op::SyncFolder, path, O_RDONLY | O_DIRECTORY);
   if (::fsync(folder.fd_) != 0) fail(errno, path);

@@ -128,6 +128,9 @@ class FileSystem {
   // The same, leaving the file open: once this returns the bytes are on disk,
   // whatever closing it says.
   File appendSynced(const Path& path, std::string_view bytes);
+  // Replaces the file with `bytes` whole: written beside it, synced and
+  // renamed over it, the folder synced; a failure leaves no temporary file.
+  void writeBeside(const Path& path, std::string_view bytes);
   // Puts the folder's entries (files created, renamed into it) on disk.
   void syncFolder(const Path& path);
   // Takes the folder for this process; nothing when another holder has it.

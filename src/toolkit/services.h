@@ -27,10 +27,18 @@ struct DateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
+// `t` moved on by `seconds` (back when negative), across days and months.
+DateTime shifted(const DateTime& t, long seconds);
+// Year-month-day, as the date box and the QSO line hold it.
+Text isoDate(const DateTime& t);
+
 class Clock {
  public:
   virtual ~Clock() = default;
+  // Local date and time.
   virtual DateTime now() = 0;
+  // The same moment in UT.
+  virtual DateTime utc() = 0;
   // The date in the user's short date format.
   virtual Text shortDate(const DateTime& t) = 0;
   // Seconds local time is ahead of UT now (negative west of Greenwich).
@@ -38,9 +46,11 @@ class Clock {
 };
 
 // Local time and the locale's short date format (nl_langinfo D_FMT).
+// Every call asks the system again: a change to summer time counts at once.
 class SystemClock : public Clock {
  public:
   DateTime now() override;
+  DateTime utc() override;
   Text shortDate(const DateTime& t) override;
   long utcOffset() override;
 };

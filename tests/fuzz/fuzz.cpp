@@ -107,6 +107,7 @@ class Driver {
         note("killed");
         follow();
         oracle_.checkFiles();
+        oracle_.rewriteDone();
         program_.reset();
       }
     }
@@ -196,7 +197,9 @@ class Driver {
       previous_ = LogOracle();
     }
     contacts_ += static_cast<long>(oracle_.contactsOfTheRun());
-    if (oracle_.following()) {
+    // A report that went while the program could not write it again is no
+    // log to carry on with: the next run starts its own.
+    if (oracle_.following() && !oracle_.reportMissing()) {
       ::chmod(oracle_.reportPath().native().c_str(), 0644);
       previous_ = oracle_;
     }
@@ -296,9 +299,11 @@ class Driver {
     clock_.time = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
   }
   void tick() {
+    tk::DateTime before = clock_.utc();
     seconds_ += chance(0.01) ? pick(24 * 3600) : pick(90);
     setClock();
     app().tick(f2().Timer1);
+    checkUt(before);
     if (!program_->tourWindow.visible()) return;
     app().tick(program_->tourWindow.tick);
     checkTourWindow();
@@ -423,8 +428,66 @@ class Driver {
     if (r < 877) return formEvent("close", &tk::Application::closeRequest);
     if (r < 880) return secondCopy();
     if (r < 886) return commandKey();
-    if (r < 920) return logWindowEvent();
+    if (r < 896) return logTrouble();
+    if (r < 930) return logWindowEvent();
     return memoEdit();
+  }
+
+  // ---- The report deleted or its folder renamed behind the program's back
+  // (a sync tool, a file manager, a USB stick pulled), and the clock across
+  // midnight UT and a change to or from summer time. The program writes the
+  // report again from what it knows: the oracle then finds every recorded
+  // contact in it, also in the report the finish leaves.
+  void logTrouble() {
+    switch (pick(4)) {
+      case 0: {
+        if (!oracle_.following() || !look(oracle_.reportPath()).exists) return;
+        note("report deleted");
+        std::filesystem::remove(oracle_.reportPath().native());
+        return oracle_.reportGone(false);
+      }
+      case 1: {
+        if (!oracle_.following() || !look(oracle_.reportPath()).exists) return;
+        std::string folder = oracle_.reportPath().folder().native();
+        std::string moved = folder + ".moved" + std::to_string(++moves_);
+        note("log folder renamed to " + moved);
+        std::filesystem::rename(folder, moved);
+        // Gone for good: nothing of it is read again.
+        std::filesystem::remove_all(moved);
+        return oracle_.reportGone(true);
+      }
+      case 2: {
+        // Some seconds before 00:00 UT of the day the clock stands on.
+        long long ut = seconds_ - clock_.offset;
+        long long midnight = (ut / 86400 + 1) * 86400;
+        seconds_ = midnight - 1 - pick(60) + clock_.offset;
+        setClock();
+        return note("clock just before midnight UT");
+      }
+      default: {
+        // Summer time comes or goes: local time jumps, UT runs on.
+        long step = clock_.offset > 4 * 3600 || (clock_.offset > 3 * 3600 && chance(0.5)) ? -3600 : 3600;
+        clock_.offset += step;
+        seconds_ += step;
+        setClock();
+        return note("zone offset now " + std::to_string(clock_.offset / 3600));
+      }
+    }
+  }
+
+  // After a tick, a clock the operator left to the system shows the
+  // system's UT, and the date box its UT date once that turned.
+  void checkUt(const tk::DateTime& before) {
+    TForm2& qso = f2();
+    if (!qso.Timer1.enabled || !qso.offsetFollowsZone()) return;
+    tk::DateTime ut = clock_.utc();
+    if (qso.Edit3.text() != qso::utText(ut.hour, ut.minute, 0))
+      throw Violation{"the UT box shows " + qso.Edit3.text() + " at " + tk::isoDate(ut) + " " +
+                      qso::utText(ut.hour, ut.minute, 0) + " UT"};
+    if (qso.Edit1.text() != std::to_string(clock_.offset / 3600))
+      throw Violation{"the offset box shows " + qso.Edit1.text() + " in a zone of " + std::to_string(clock_.offset)};
+    if (tk::isoDate(before) != tk::isoDate(ut) && qso.Edit2.text() != tk::isoDate(ut))
+      throw Violation{"the date box shows " + qso.Edit2.text() + " after the UT date turned to " + tk::isoDate(ut)};
   }
 
   // F9 opens the settings window, F12 the tour window, Esc closes the
@@ -499,11 +562,14 @@ class Driver {
     try {
       refused = removing ? log.remove(row) : log.edit(row, column, value);
     } catch (const std::exception& e) {
-      return note(std::string("log window: ") + e.what());
+      note(std::string("log window: ") + e.what());
+      oracle_.checkFiles();
+      return oracle_.rewriteDone();
     }
+    oracle_.checkFiles();
+    oracle_.rewriteDone();
     if (!refused.empty()) return note("refused: " + refused + " [" + line + "]");
     ++corrections_;
-    oracle_.checkFiles();
     if (number >= 0 && (removing || fixed != line) && r.composed) oracle_.checkCorrections(number);
   }
 
@@ -737,6 +803,7 @@ class Driver {
   int boxDepth_ = 0;
   bool secondCopy_ = false;
   long lockFailuresBefore_ = 0;
+  int moves_ = 0;
 };
 
 }  // namespace fuzz

@@ -136,17 +136,23 @@ void LogOracle::checkFiles() {
   checkReport();
   checkJournal();
   appending_.clear();
-  rewriting_.clear();
   if (look(reportPath_ + ".saving").exists) broken("a temporary file was left beside the report");
+}
+
+void LogOracle::reportGone(bool journalToo) {
+  missing_ = true;
+  report_ = Seen();
+  if (journalToo) journal_ = Seen();
 }
 
 void LogOracle::checkReport() {
   Seen now = look(reportPath_);
   if (now.sameAs(report_)) return;
+  if (missing_ && !now.exists) return;
   if (report_.exists && !now.exists) broken("the report disappeared");
   // The log window wrote it again: the line it corrected is now the new
   // one, the line it deleted is gone for good.
-  if (report_.exists && now.inode != report_.inode)
+  if (now.exists && (!report_.exists || now.inode != report_.inode))
     for (const Rewrite& r : rewriting_) {
       if (!isRecorded(r.line) || now.bytes.find(r.line) != std::string::npos) continue;
       long long n = -1;
@@ -164,22 +170,33 @@ void LogOracle::checkReport() {
       if (forgiven_.count(r.line)) forgiven_.insert(r.fixed);
       if (auto it = recordedNumbers_.find(n); it != recordedNumbers_.end() && it->second == r.line) it->second = r.fixed;
     }
+  auto record = [&](std::string_view line, const Append& a) {
+    // Again only after the operator took the first out and no record
+    // the program reads was left of it.
+    auto [earlier, fresh] = recordedNumbers_.try_emplace(number(a.serial), line);
+    if (!fresh && !forgiven_.count(earlier->second)) broken("serial number " + a.serial + " was recorded twice");
+    earlier->second = line;
+    if (line.find(" " + a.serial + " ") == std::string_view::npos)
+      broken("the line does not carry its serial number " + a.serial);
+    recorded_.emplace_back(line);
+  };
   // A save replaces the file; between saves it only grows.
   if (report_.exists && now.inode == report_.inode) {
     if (!now.bytes.starts_with(report_.bytes)) broken("the report changed before its end without a save");
     for (std::string_view line : wholeLines(std::string_view(now.bytes).substr(report_.bytes.size()), "the report")) {
       auto it = std::find_if(appending_.begin(), appending_.end(), [&](const Append& a) { return a.line == line; });
       if (it == appending_.end()) broken("the report grew by a line no recording wrote: " + std::string(line));
-      // Again only after the operator took the first out and no record
-      // the program reads was left of it.
-      auto [earlier, fresh] = recordedNumbers_.try_emplace(number(it->serial), line);
-      if (!fresh && !forgiven_.count(earlier->second)) broken("serial number " + it->serial + " was recorded twice");
-      earlier->second = line;
-      if (line.find(" " + it->serial + " ") == std::string_view::npos)
-        broken("the line does not carry its serial number " + it->serial);
-      recorded_.emplace_back(line);
+      record(line, *it);
+    }
+  } else if (missing_) {
+    // Written again whole: the contact in hand follows it.
+    std::string_view tail = now.bytes;
+    for (const Append& a : appending_) {
+      std::string piece = "\r" + a.line;
+      if (tail.ends_with(piece) && !isRecorded(a.line)) record(a.line, a);
     }
   }
+  missing_ = false;
   std::map<std::string_view, int> count;
   std::string_view rest = now.bytes;
   while (!rest.empty()) {

@@ -58,7 +58,10 @@ class LogOracle {
   // The log window is about to write the report again with `line` composed
   // anew as `fixed`, or taken out when `fixed` is empty; the journal may be
   // written again with it.
+  // It holds until the log window's event is over: a message box on the way
+  // lets the checks run before the write.
   void aboutToRewrite(const std::string& line, const std::string& fixed);
+  void rewriteDone() { rewriting_.clear(); }
   // After a log window's write of contact `number` that went through: its
   // journal records carry no callsign it was corrected away from; when it
   // was deleted they are all marked so and keep its number.
@@ -69,6 +72,12 @@ class LogOracle {
   // in the editor: it may be gone after a save. Its number stays used where
   // the journal holds it.
   void forgive(std::string_view line);
+  // The report was deleted (with its folder, `journalToo`) behind the
+  // program's back: until it is there again nothing is compared, then it must
+  // hold every recorded contact.
+  void reportGone(bool journalToo);
+  bool reportMissing() const { return missing_; }
+
   // The files as they are now, for a later run to leave alone.
   Seen report() const { return report_; }
   Seen journal() const { return journal_; }
@@ -99,6 +108,7 @@ class LogOracle {
   std::map<long long, std::string> recordedNumbers_;  // number -> its line
   std::set<std::string, std::less<>> forgiven_;
   std::set<long long> earlierNumbers_;  // the journal's before this run
+  bool missing_ = false;
   int counterBefore_ = 1;
   size_t recordedBefore_ = 0;
 };

@@ -198,7 +198,8 @@ TEST_F(EditorTest, UnchangedFileLeavesTheCaretWhereItWas) {
 
 TEST_F(EditorTest, FailedLoadKeepsTheMemoAndIsReportedOnce) {
   generate();
-  std::filesystem::remove(reportPath());
+  // A report that is there and cannot be read (a missing one is made again).
+  files.failOn(tk::FileSystem::Op::Read, ENOENT, ".cbr");
   openEditor();
   EXPECT_EQ(dialogs.texts(),
             std::vector<std::string>{"Cannot open file \"" + reportPath() + "\". No such file or directory."});

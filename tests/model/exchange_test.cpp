@@ -308,8 +308,8 @@ TEST(ComposeLine, Cases) {
       {"own call, 7000 base", contact("7000", "Q3AAA", ""),
        P7 + " Q3AAA" + B(9) + "599 005 XYZ"},
 
-      // Received fields with outer blanks stay only in the 7000 base line;
-      // there the last blank falls beyond the 20 characters.
+      // Received fields with outer blanks stay only in the 7000 base line,
+      // the last blank too.
       {"rx blanks, aligned 14000", withRx(contact("14000", "Q1BCD"), " 599 ", " 005 ", " XYZ "),
        kGolden14},
       {"rx blanks, aligned 7000", withRx(contact("7000", "Q1BCD"), " 599 ", " 005 ", " XYZ "),
@@ -317,21 +317,29 @@ TEST(ComposeLine, Cases) {
       {"rx blanks, 14000 base", withRx(contact("14000", "Q1BCD", ""), " 599 ", " 005 ", " XYZ "),
        kBase14},
       {"rx blanks, 7000 base", withRx(contact("7000", "Q1BCD", ""), " 599 ", " 005 ", " XYZ "),
-       P7 + " Q1BCD" + B(10) + "599" + B(3) + "005" + B(3) + "XYZ"},
+       P7 + " Q1BCD" + B(10) + "599" + B(3) + "005" + B(3) + "XYZ "},
       {"rx leading blanks, 7000 base", withRx(contact("7000", "Q1BCD", ""), " 599", "005", "\tXYZ"),
        P7 + " Q1BCD" + B(10) + "599 005 \tXYZ"},
       {"empty rx fields", withRx(contact("14000", "Q1BCD"), "", "", ""),
        P14 + "QRP" + B(4) + "Q1BCD" + B(11)},
 
-      // At most 20 characters follow the worked callsign.
+      // Nothing of the received exchange is cut: only the line's end grows.
       {"rx suffix 10, aligned", withRx(contact("14000", "Q1BCD"), "599", "005", "ABCDEFGHIJ"),
-       P14 + "QRP" + B(4) + "Q1BCD" + B(9) + "599 005 ABCDEFGH"},
+       P14 + "QRP" + B(4) + "Q1BCD" + B(9) + "599 005 ABCDEFGHIJ"},
       {"rx suffix 10, 7000 aligned", withRx(contact("7000", "Q1BCD"), "599", "005", "ABCDEFGHIJ"),
-       P7 + "QRP" + B(4) + "Q1BCD" + B(9) + "599 005 ABCDEFGH"},
+       P7 + "QRP" + B(4) + "Q1BCD" + B(9) + "599 005 ABCDEFGHIJ"},
       {"rx suffix 10, 14000 base", withRx(contact("14000", "Q1BCD", ""), "599", "005", "ABCDEFGHIJ"),
-       P14 + " Q1BCD" + B(9) + "599" + B(4) + "005 ABCDE"},
+       P14 + " Q1BCD" + B(9) + "599" + B(4) + "005 ABCDEFGHIJ"},
       {"rx suffix 10, 7000 base", withRx(contact("7000", "Q1BCD", ""), "599", "005", "ABCDEFGHIJ"),
-       P7 + " Q1BCD" + B(9) + "599 005 ABCDEFGH"},
+       P7 + " Q1BCD" + B(9) + "599 005 ABCDEFGHIJ"},
+      // After Q1BCD/QRP the sent suffix BCD/QRP makes a base line; a
+      // received /QRP suffix is logged as received.
+      {"rx /QRP, 14000 base", withRx(contact("14000", "Q2XYZ/QRP", "BCD/QRP"), "599", "002", "XYZ/QRP"),
+       P14 + "BCD/QRP Q2XYZ/QRP" + B(5) + "599" + B(4) + "002 XYZ/QRP"},
+      {"rx /QRP, 7000 base", withRx(contact("7000", "Q2XYZ/QRP", "BCD/QRP"), "599", "002", "XYZ/QRP"),
+       P7 + "BCD/QRP Q2XYZ/QRP" + B(5) + "599 002 XYZ/QRP"},
+      {"rx /QRP, aligned", withRx(contact("14000", "Q2XYZ/QRP"), "599", "002", "XYZ/QRP"),
+       P14 + "QRP" + B(4) + "Q2XYZ/QRP" + B(5) + "599 002 XYZ/QRP"},
 
       // Empty worked callsign: the blank after the sent suffix is repeated.
       {"empty call, aligned", contact("14000", ""), P14 + "QRP" + B(9) + "599 005 XYZ"},
@@ -339,7 +347,7 @@ TEST(ComposeLine, Cases) {
        P14 + B(6) + "599" + B(4) + "005 XYZ"},
       {"empty call, 7000 base", contact("7000", "", ""), P7 + B(6) + "599 005 XYZ"},
       {"empty call, tail over 20", withRx(contact("14000", ""), "599", "005", "ABCDE"),
-       P14 + "QRP" + B(9) + "599 005 ABCD"},
+       P14 + "QRP" + B(9) + "599 005 ABCDE"},
 
       // Upper case of a to z only.
       {"lower case, aligned", contact("14000", "q1bcd"), kGolden14},
@@ -444,8 +452,8 @@ TEST(SpliceCall, Table) {
       {"occurrence before s skipped", "Q1BCD Q1BCD 599", "Q1BCD", 7,
        "Q1BCD Q1BCD" + B(6) + "599"},
       {"first occurrence from s", "Q1BCD Q1BCD 599", "Q1BCD", 1, "Q1BCD" + B(6) + "Q1BCD 599"},
-      {"at most 20 after the call", "A C 123456789012345678901234", "C", 2,
-       "A C  1234567890123456789"},
+      {"all after the call kept", "A C 123456789012345678901234", "C", 2,
+       "A C  123456789012345678901234"},
       {"empty call repeats the char at s", "AB CD", "", 3, "AB  CD"},
       {"call at end of line", "ABC Q1BCD", "Q1BCD", 4, "ABC Q1BCD" + B(4)},
       {"not found", "ABC DEF", "XYZ", 1, "ABC DEF"},

@@ -56,9 +56,17 @@ class RecordingDialogs : public tk::Dialogs {
   std::function<void()> whileOpen;
 };
 
+// Local time and the zone's offset are set; UT follows from both, as on a
+// system.
 class FakeClock : public tk::Clock {
  public:
   tk::DateTime now() override { return time; }
+  tk::DateTime utc() override { return tk::shifted(time, -offset); }
+  // The moment `ut` in a zone `zoneOffset` seconds ahead of UT.
+  void setUtc(const tk::DateTime& ut, long zoneOffset) {
+    offset = zoneOffset;
+    time = tk::shifted(ut, zoneOffset);
+  }
   tk::Text shortDate(const tk::DateTime& t) override {
     char buf[32];
     snprintf(buf, sizeof buf, dateFormat.c_str(), t.day, t.month, t.year);

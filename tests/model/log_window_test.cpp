@@ -323,6 +323,17 @@ TEST_F(LogWindowTest, AFailedWriteLeavesTheReportAndSaysSo) {
   EXPECT_EQ(log().rows()[0].cells[Call], "Q1BCD");
 }
 
+TEST_F(LogWindowTest, AReportThatGoesMissingIsWrittenAgainWithTheCorrection) {
+  threeContacts();
+  open();
+  ASSERT_EQ(log().edit(0, Call, "Q1XYZ"), "");
+  ASSERT_EQ(log().remove(2), "");
+  std::string corrected = report();
+  std::filesystem::remove(reportPath());
+  type("s5abc\r599\r9\rqrp\r599\r\r");
+  EXPECT_EQ(report(), corrected + "\r" + line("14000", "004", "DEFG", "S5ABC", "599", "009", "QRP"));
+}
+
 TEST(LogJournal, RecordsOfTheContactFollowAndNoOther) {
   std::string j = "\rQ1BC7Tur1 0612 001\rQ1BCD14Tur1 0612 002\rQ1BC14Tur2 0640 002\rQ1BC14Tur2 0640 002\rQQ1BC14 0801 003";
   EXPECT_EQ(renamedInJournal(j, "002", "14", "Q1BC", "Q1XY"),

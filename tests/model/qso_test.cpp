@@ -337,6 +337,8 @@ TEST_F(QsoTest, RecordingWithTheReportDeletedKeepsTheContactUntilTheFileIsBack) 
   type("q1bcd\r599\r5\rxyz\r599\r");
   std::string saved = report();
   std::filesystem::remove(reportPath());
+  // Nor can it be written again (report_restore_test.cpp has the rest).
+  files.failOn(tk::FileSystem::Op::Create, ENOENT, ".saving");
   press(Enter);
   EXPECT_EQ(dialogs.texts().back(), "File not found.");
   EXPECT_EQ(f2().Edit10.text(), "BCD");
@@ -458,6 +460,121 @@ TEST_F(QsoTest, SentNumbersPastNineHundredNinetyNineAreUnpadded) {
   contact("q1bce");
   EXPECT_EQ(f2().Edit9.text(), "1001");
   EXPECT_TRUE(report().ends_with("599 1000 BCD    Q1BCE         599 005 XYZ")) << report();
+}
+
+}  // namespace
+
+namespace {
+
+// The system's UT in a zone, as the clock service gives both.
+class UtClockTest : public QsoTest {
+ protected:
+  void at(tk::DateTime ut, long zone) {
+    clock.setUtc(ut, zone);
+    tick();
+  }
+};
+
+TEST_F(UtClockTest, UtAndDateComeFromTheSystemsUtInEveryZone) {
+  struct Case {
+    const char* zone;
+    long offset;
+    tk::DateTime ut;
+    const char *box, *time, *date, *tour;
+  } cases[] = {
+      // UTC-8 at 22:05 local on 3 March is 06:05 UT on 4 March.
+      {"UTC-8", -8 * 3600L, {2012, 3, 4, 6, 5, 0}, "-8", "0605", "2012-03-04", "Tur1"},
+      // India at 11:40 local.
+      {"UTC+5:30", 5 * 3600L + 1800, {2012, 3, 4, 6, 10, 0}, "5", "0610", "2012-03-04", "Tur1"},
+      {"UTC+5:45", 5 * 3600L + 2700, {2012, 3, 4, 6, 59, 0}, "5", "0659", "2012-03-04", "Tur2"},
+      {"UTC-3:30", -3 * 3600L - 1800, {2012, 3, 4, 8, 0, 0}, "-3", "0800", "2012-03-04", "Tur4"},
+      {"UTC+14", 14 * 3600L, {2012, 3, 4, 7, 0, 0}, "14", "0700", "2012-03-04", "Tur3"},
+      {"UTC-12 over a month's end", -12 * 3600L, {2012, 3, 1, 6, 30, 0}, "-12", "0630", "2012-03-01", "Tur2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    program.reset();
+    clock.setUtc(c.ut, c.offset);
+    std::filesystem::remove_all(dir + "/Q3AAA_" + clock.shortDate(clock.time));
+    dialogs.shown.clear();
+    generate();
+    tick();
+    EXPECT_EQ(f2().Edit1.text(), c.box);
+    EXPECT_EQ(f2().Edit3.text(), c.time);
+    EXPECT_EQ(f2().Edit2.text(), c.date);
+    EXPECT_EQ(f2().tourLabel(), c.tour);
+  }
+}
+
+TEST_F(UtClockTest, TheLineCarriesTheUtDateOfTheContact) {
+  clock.setUtc({2012, 3, 4, 6, 5, 0}, -8 * 3600L);
+  generate();
+  app().selectItem(f2().ListBox1, 1);
+  contact("q1bcd");
+  // The folder keeps the local date, as the operator knows the day.
+  std::string file = readFile(logFolder("Q3AAA", "03.03.2012") + "/Q3AAA.cbr");
+  EXPECT_EQ(file.substr(file.rfind('\r') + 1),
+            "QSO: 14000 CW 2012-03-04 0605 Q3AAA    599 001 QRP    Q1BCD         599 005 XYZ");
+}
+
+TEST_F(UtClockTest, ASummerTimeChangeWhileRunningKeepsUtAndTheBoxShowsTheNewOffset) {
+  // Central Europe: +1 until 01:00 UT, +2 from then on.
+  clock.setUtc({2012, 3, 25, 0, 59, 0}, 3600);
+  generate();
+  at({2012, 3, 25, 0, 59, 0}, 3600);
+  EXPECT_EQ(f2().Edit3.text(), "0059");
+  EXPECT_EQ(f2().Edit1.text(), "1");
+  at({2012, 3, 25, 1, 0, 0}, 7200);
+  EXPECT_EQ(f2().Edit3.text(), "0100");
+  EXPECT_EQ(f2().Edit1.text(), "2");
+  at({2012, 3, 25, 6, 12, 0}, 7200);
+  EXPECT_EQ(f2().Edit3.text(), "0612");
+  EXPECT_EQ(f2().tourLabel(), "Tur1");
+  // And back in autumn.
+  at({2012, 10, 28, 0, 59, 0}, 7200);
+  at({2012, 10, 28, 1, 0, 0}, 3600);
+  EXPECT_EQ(f2().Edit3.text(), "0100");
+  EXPECT_EQ(f2().Edit1.text(), "1");
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(UtClockTest, TheDateTurnsAtMidnightUtAndATypedDateStaysUntilThen) {
+  clock.setUtc({2012, 3, 3, 23, 58, 0}, 4 * 3600L);
+  generate();
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-03");
+  // Typed by hand while the clock runs: the next tick of the same day keeps it.
+  f2().Edit2.setText("2012-03-01");
+  at({2012, 3, 3, 23, 59, 59}, 4 * 3600L);
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-01");
+  at({2012, 3, 4, 0, 0, 0}, 4 * 3600L);
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-04");
+  EXPECT_EQ(f2().Edit3.text(), "0000");
+  // Local midnight (20:00 UT here) changes nothing.
+  at({2012, 3, 4, 19, 59, 0}, 4 * 3600L);
+  at({2012, 3, 4, 20, 0, 0}, 4 * 3600L);
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-04");
+}
+
+TEST_F(UtClockTest, ATypedOffsetTakesOverAndItsDateFollowsIt) {
+  clock.setUtc({2012, 3, 4, 6, 12, 0}, 5 * 3600L + 1800);
+  generate();
+  EXPECT_EQ(f2().Edit3.text(), "0612");
+  // Local 11:42 minus a typed 12 hours: 23:42 of the day before.
+  f2().Edit1.setText("12");
+  tick();
+  EXPECT_EQ(f2().Edit3.text(), "2342");
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-03");
+  EXPECT_FALSE(f2().offsetFollowsZone());
+  // A zone change leaves a typed offset alone.
+  at({2012, 3, 4, 6, 13, 0}, 3600);
+  EXPECT_EQ(f2().Edit1.text(), "12");
+  EXPECT_EQ(f2().Edit3.text(), "1913");
+  // Typing back the zone's own hours hands UT to the system again.
+  f2().Edit1.setText("1");
+  at({2012, 3, 4, 6, 14, 0}, 3600);
+  EXPECT_TRUE(f2().offsetFollowsZone());
+  EXPECT_EQ(f2().Edit3.text(), "0614");
+  EXPECT_EQ(f2().Edit2.text(), "2012-03-04");
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A report deleted, moved or left without its folder while the program runs:
+// it is written again from what the program wrote and read, and no recorded
+// contact is lost from the report that is sent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string crlf(std::string s) {
+  std::string r;
+  for (char c : s) r += c == '\r' ? std::string("\r\n") : std::string(1, c);
+  return r;
+}
+
+// The n-th contact of these tests, as the line composes it.
+std::string line(int n) {
+  const char* calls[] = {"Q1BCD", "Q2CDE", "Q3DEF", "Q4EFG", "Q5FGH"};
+  const char* sent[] = {"QRP", "BCD", "CDE", "DEF", "EFG"};
+  std::string call = calls[n - 1];
+  std::string pad(14 - call.size(), ' ');
+  std::string sfx = sent[n - 1];
+  return "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 00" + std::to_string(n) + " " + sfx +
+         std::string(7 - sfx.size(), ' ') + call + pad + "599 00" + std::to_string(n) + " XYZ";
+}
+
+std::string lines(int from, int to) {
+  std::string r;
+  for (int n = from; n <= to; ++n) r += "\r" + line(n);
+  return r;
+}
+
+class RestoreTest : public ProgramTest {
+ protected:
+  void contact(int n) {
+    const char* calls[] = {"q1bcd", "q2cde", "q3def", "q4efg", "q5fgh"};
+    type(std::string(calls[n - 1]) + "\r599\r" + std::to_string(n) + "\rxyz\r599\r");
+    ASSERT_EQ(focused(), &f2().Button1);
+    press(Enter);
+  }
+  void start() {
+    generate();
+    app().selectItem(f2().ListBox1, 1);
+  }
+  void openEditor() { app().click(f2().Button2); }
+  void finish() {
+    openEditor();
+    app().click(f3().Button2);
+  }
+  std::string folder() { return logFolder("Q3AAA"); }
+};
+
+// How the report goes missing.
+enum class Loss { Deleted, Moved, FolderRenamed, FolderDeleted };
+
+void lose(Loss how, const std::string& report, const std::string& folder) {
+  switch (how) {
+    case Loss::Deleted:
+      std::filesystem::remove(report);
+      break;
+    case Loss::Moved:
+      std::filesystem::rename(report, report + ".moved");
+      break;
+    case Loss::FolderRenamed:
+      std::filesystem::rename(folder, folder + ".moved");
+      break;
+    case Loss::FolderDeleted:
+      std::filesystem::remove_all(folder);
+      break;
+  }
+}
+
+const Loss kLosses[] = {Loss::Deleted, Loss::Moved, Loss::FolderRenamed, Loss::FolderDeleted};
+
+TEST_F(RestoreTest, TheNextContactWritesTheReportAgainWithEveryContactAndSaysSoOnce) {
+  for (bool editorSeenFirst : {false, true}) {
+    for (Loss how : kLosses) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(how)) + (editorSeenFirst ? " editor opened after 001" : ""));
+      program.reset();
+      std::filesystem::remove_all(folder());
+      std::filesystem::remove_all(folder() + ".moved");
+      dialogs.shown.clear();
+      start();
+      contact(1);
+      if (editorSeenFirst) {
+        openEditor();
+        app().click(f3().Button3);
+      }
+      contact(2);
+      contact(3);
+      lose(how, reportPath(), folder());
+      dialogs.shown.clear();
+      contact(4);
+      EXPECT_EQ(report(), kExampleHeader + lines(1, 4));
+      // Without its folder the journal record of the fourth, when it is
+      // composed, finds it gone first.
+      bool withFolder = how == Loss::FolderRenamed || how == Loss::FolderDeleted;
+      ASSERT_EQ(dialogs.texts(), std::vector<std::string>{"The report was missing; it was written again with its " +
+                                                          std::string(withFolder ? "3" : "4") + " contacts"});
+      EXPECT_EQ(dialogs.shown[0].kind, tk::MsgKind::Information);
+      // The contact is recorded: the window has moved on.
+      EXPECT_EQ(f2().Edit9.text(), "005");
+      EXPECT_EQ(f2().Call.text(), "");
+      // A folder made again holds the journal as the window read it.
+      std::string journal = readFile(folder() + "/AGN_QSO.txt");
+      EXPECT_NE(journal.find("Q3DEF"), std::string::npos) << journal;
+      // Once: the next contact is appended as ever.
+      contact(5);
+      EXPECT_EQ(report(), kExampleHeader + lines(1, 5));
+      EXPECT_EQ(dialogs.shown.size(), 1u);
+      finish();
+      EXPECT_EQ(report(), crlf(kExampleHeader + lines(1, 5)) + "\r\nEND-OF-LOG:");
+      EXPECT_TRUE(app().terminated());
+    }
+  }
+}
+
+TEST_F(RestoreTest, TheEditorWritesTheReportAgainBeforeItShowsIt) {
+  start();
+  contact(1);
+  contact(2);
+  std::filesystem::remove_all(folder());
+  openEditor();
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The report was missing; it was written again with its 2 contacts"});
+  EXPECT_EQ(f3().Memo1.text(), crlf(kExampleHeader + lines(1, 2)));
+  EXPECT_EQ(report(), kExampleHeader + lines(1, 2));
+}
+
+// The editor loaded the report before contacts 2 and 3, then the report
+// went: the finish adds the two before its end line, where the memo lacked
+// them, and the save writes every contact.
+TEST_F(RestoreTest, AFinishFromAnOlderTextKeepsTheContactsRecordedSince) {
+  for (bool andExit : {false, true}) {
+    for (Loss how : kLosses) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(how)) + (andExit ? " finish" : " save"));
+      program.reset();
+      std::filesystem::remove_all(folder());
+      std::filesystem::remove_all(folder() + ".moved");
+      dialogs.shown.clear();
+      start();
+      contact(1);
+      openEditor();
+      // The operator's own correction of the header stays.
+      f3().Memo1.setText(crlf(kExampleHeader + lines(1, 1)) + "\r\nSOAPBOX: kept");
+      // Back to the QSO window by a click, the editor left open.
+      app().activateByUser(f2());
+      contact(2);
+      contact(3);
+      lose(how, reportPath(), folder());
+      dialogs.shown.clear();
+      app().click(andExit ? f3().Button2 : f3().Button1);
+      std::string text = crlf(kExampleHeader + lines(1, 1)) + "\r\nSOAPBOX: kept" + crlf(lines(2, 3));
+      EXPECT_EQ(report(), andExit ? text + "\r\nEND-OF-LOG:" : text);
+      EXPECT_EQ(app().terminated(), andExit);
+      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The report \"" + reportPath() +
+                                                          "\" was missing. It was written again from the editor's text."});
+      if (andExit) continue;
+      // The saved text is the report now: it goes on from there.
+      std::filesystem::remove(reportPath());
+      app().activateByUser(f2());
+      contact(4);
+      EXPECT_EQ(report(), text + lines(4, 4));
+    }
+  }
+}
+
+// A report that is there but cannot be appended to is never replaced.
+TEST_F(RestoreTest, AReportThatIsThereIsNeverWrittenOver) {
+  start();
+  contact(1);
+  files.failOn(tk::FileSystem::Op::Append, ENOENT, ".cbr");
+  type("q2cde\r599\r2\rxyz\r599\r");
+  press(Enter);
+  EXPECT_EQ(dialogs.last(), "File not found.");
+  EXPECT_EQ(report(), kExampleHeader + lines(1, 1));
+  EXPECT_EQ(f2().Edit9.text(), "002");
+  press(Enter);
+  EXPECT_EQ(report(), kExampleHeader + lines(1, 2));
+}
+
+// Carried on after a restart: the lines read then are written again too.
+TEST_F(RestoreTest, ALogCarriedOnIsWrittenAgainWithTheLinesItRead) {
+  start();
+  contact(1);
+  contact(2);
+  program.reset();
+  ProgramTest::start();
+  app().click(f1().Button1);  // Yes: carry on
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  app().selectItem(f2().ListBox1, 1);
+  ASSERT_EQ(f2().Edit9.text(), "003");
+  std::filesystem::remove(reportPath());
+  dialogs.shown.clear();
+  contact(3);
+  EXPECT_EQ(report(), kExampleHeader + lines(1, 3));
+  EXPECT_EQ(dialogs.last(), "The report was missing; it was written again with its 3 contacts");
+}
+
+}  // namespace
