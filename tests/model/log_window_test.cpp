@@ -334,6 +334,39 @@ TEST_F(LogWindowTest, AReportThatGoesMissingIsWrittenAgainWithTheCorrection) {
   EXPECT_EQ(report(), corrected + "\r" + line("14000", "004", "DEFG", "S5ABC", "599", "009", "QRP"));
 }
 
+TEST_F(LogWindowTest, ADeleteOfAMissingReportWritesItAgainFirstAndKeepsEveryOtherContact) {
+  threeContacts();
+  open();
+  log().watch(nullptr);
+  // Recorded while the table was hidden: the table has not read it.
+  app().functionKey(f2(), 11);
+  type("s5abc\r599\r9\rqrp\r599\r\r");
+  std::string before = report();
+  std::filesystem::remove(reportPath());
+  app().functionKey(f2(), 11);
+  ASSERT_EQ(log().rows().size(), 3u);
+  ASSERT_EQ(log().remove(1), "");
+  std::string old = "\r" + line("14000", "002", "BCD", "Q1BC");
+  std::string want = before;
+  want.erase(want.find(old), old.size());
+  EXPECT_EQ(report(), want);
+  EXPECT_EQ(dialogs.shown.back().text, "The report was missing; it was written again with its 4 contacts");
+}
+
+TEST_F(LogWindowTest, ARowThatNoLongerHoldsTheLineShownIsLeftAlone) {
+  threeContacts();
+  open();
+  // The editor's save takes the first contact out behind the table's back.
+  std::string changed = report();
+  std::string first = "\r" + line("14000", "001", "QRP", "Q1BCD");
+  changed.erase(changed.find(first), first.size());
+  writeFile(reportPath() + ".new", changed);
+  std::filesystem::rename(reportPath() + ".new", reportPath());
+  EXPECT_EQ(log().remove(0), "The report changed meanwhile: the table shows it now. Nothing deleted.");
+  EXPECT_EQ(report(), changed);
+  EXPECT_EQ(log().rows()[0].cells[Call], "Q1BC");
+}
+
 TEST(LogJournal, RecordsOfTheContactFollowAndNoOther) {
   std::string j = "\rQ1BC7Tur1 0612 001\rQ1BCD14Tur1 0612 002\rQ1BC14Tur2 0640 002\rQ1BC14Tur2 0640 002\rQQ1BC14 0801 003";
   EXPECT_EQ(renamedInJournal(j, "002", "14", "Q1BC", "Q1XY"),
