@@ -136,5 +136,15 @@ void TForm2::Button2Click() { program_.Form3.show(); }
 
 void TForm2::Button4Click() { close(); }
 
-// Any close of this window ends the program.
-void TForm2::FormClose() { program_.Form1.Button2.click(); }
+// Any close of this window ends the program. A report gone missing is
+// written again first: the contacts recorded must outlive the program.
+void TForm2::FormClose() {
+  TForm1& station = program_.Form1;
+  tk::LaterErrors later(app());
+  later.run([&] {
+    if (station.restoreReport())
+      app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
+  });
+  later.report();
+  station.Button2.click();
+}

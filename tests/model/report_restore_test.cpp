@@ -169,6 +169,34 @@ TEST_F(RestoreTest, AFinishFromAnOlderTextKeepsTheContactsRecordedSince) {
   }
 }
 
+// Closed by the window manager with the report gone: it is written again
+// before the program ends; a rewrite that fails is shown, and the program
+// still ends.
+TEST_F(RestoreTest, AWindowManagerCloseWritesAMissingReportAgain) {
+  for (bool rewriteFails : {false, true}) {
+    SCOPED_TRACE(rewriteFails ? "rewrite fails" : "rewrite");
+    program.reset();
+    std::filesystem::remove_all(folder());
+    files.faults.clear();
+    dialogs.shown.clear();
+    start();
+    contact(1);
+    contact(2);
+    std::filesystem::remove(reportPath());
+    if (rewriteFails) files.failOn(tk::FileSystem::Op::Create, ENOSPC, ".saving");
+    dialogs.shown.clear();
+    app().closeRequest(f2());
+    EXPECT_TRUE(app().terminated());
+    if (rewriteFails) {
+      EXPECT_FALSE(std::filesystem::exists(reportPath()));
+      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Disk full."});
+    } else {
+      EXPECT_EQ(report(), kExampleHeader + lines(1, 2));
+      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The report was missing; it was written again with its 2 contacts"});
+    }
+  }
+}
+
 // A report that is there but cannot be appended to is never replaced.
 TEST_F(RestoreTest, AReportThatIsThereIsNeverWrittenOver) {
   start();
