@@ -55,23 +55,6 @@ void keepFrequency(tk::FileSystem& fs, const tk::Path& report, std::string_view 
   file.close();
 }
 
-void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes) {
-  tk::Path temp = path + ".saving";
-  try {
-    tk::File file = fs.create(temp);
-    file.write(bytes);
-    file.sync();
-    file.close();
-    fs.rename(temp, path);
-    // Until its folder is synced, a crash may lose the new name.
-    tk::Path folder = path.folder();
-    fs.syncFolder(folder.empty() ? tk::Path(path.absolute() ? "/" : ".") : folder);
-  } catch (...) {
-    fs.remove(temp);
-    throw;
-  }
-}
-
 std::string timestamp(std::time_t t) {
   std::tm utc{};
   gmtime_r(&t, &utc);
@@ -99,7 +82,7 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
   }
   Export e = fromReport(bytes, {RAVNIK_VERSION, created, fileName(report), keptFrequencies(fs, report)});
   try {
-    writeReplacing(fs, out, e.text);
+    fs.writeBeside(out, e.text);
   } catch (const tk::IoError& error) {
     return failed(out, error);
   }
@@ -126,7 +109,7 @@ void exportBesideReport(Program& program, const tk::Text& saved) {
   Export e = fromReport(saved, {RAVNIK_VERSION, timestamp(timegm(&local) - clock.utcOffset()), fileName(report),
                                 keptFrequencies(app.files(), report)});
   try {
-    writeReplacing(app.files(), path, e.text);
+    app.files().writeBeside(path, e.text);
   } catch (const tk::IoError& error) {
     app.reportError("Cannot create file \"" + path.text() + "\". " + tk::systemErrorText(error.err()));
   }

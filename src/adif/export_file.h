@@ -21,10 +21,6 @@ tk::Path frequencyPathFor(const tk::Path& reportPath);
 // Adds a contact's frequency to that file.
 void keepFrequency(tk::FileSystem& fs, const tk::Path& report, std::string_view sentNumber, long long hz);
 
-// Written beside and renamed over, so a failure leaves an earlier file whole;
-// the folder is synced after the rename.
-void writeReplacing(tk::FileSystem& fs, const tk::Path& path, std::string_view bytes);
-
 // ADIF's CREATED_TIMESTAMP of a moment, in UTC.
 std::string timestamp(std::time_t t);
 

@@ -187,9 +187,8 @@ tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string
   tk::Path temp = path + ".saving";
   try {
     fs.requireWritable(path);
-    // One left by a crash may be read-only.
-    fs.remove(temp);
-    tk::File file = fs.create(temp);
+    // One left by a crash may be read-only, or a link planted there.
+    tk::File file = fs.createFresh(temp);
     tk::FileMark written;
     try {
       file.write(text);

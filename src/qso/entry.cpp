@@ -63,6 +63,8 @@ void TForm2::Edit8KeyPress(char& key) {
   trimBox(Edit8);
   if (!tk::endsField(key)) return;
   if (Edit8.text().empty()) app().messageDlg("RST?", tk::MsgKind::Custom);
+  // The number is this program's, on disk, before the line shows it.
+  takeNumber();
   qso::LineFields f;
   f.band = ListBox1.selectedItem();
   f.date = Edit2.text();
@@ -92,9 +94,7 @@ void TForm2::Button1Click() {
   // Nothing composed yet: a lone CR would spoil the report.
   if (Edit11.text().empty()) return;
   // The counter never wraps, so a number can never come round again.
-  if (program_.QsoCounter > qso::kMaxSerial)
-    throw tk::Error("Serial numbers end at " + std::to_string(qso::kMaxSerial) +
-                    " in one log. Restart Ravnik and answer No to start a new log");
+  if (program_.QsoCounter > qso::kMaxSerial) throw tk::Error(serialsEnd());
   Edit10.setText(qso::SuffixOf(Call.text()));
   const tk::Text line = Edit11.text();
   TForm1& station = program_.Form1;
@@ -127,7 +127,7 @@ void TForm2::Button1Click() {
   later.run([&] { Call.setFocus(); });
   Button1.setVisible(false);
   ++program_.QsoCounter;
-  Edit9.setText(qso::sentNumber(program_.QsoCounter));
+  showNextNumber();
   if (onRecorded) later.run([&] { onRecorded(line); });
   if (restored) later.run([&] { app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information); });
   later.report();

@@ -229,6 +229,28 @@ std::optional<SentPart> readSent(std::string_view line, std::string_view ownCall
   return sent;
 }
 
+bool isContactLine(std::string_view line) { return tk::upperAscii(line.substr(0, 4)) == "QSO:"; }
+
+std::optional<long long> sentByWords(std::string_view line, std::string_view ownCall) {
+  if (!isContactLine(line)) return std::nullopt;
+  std::vector<std::string_view> w;
+  for (size_t at = 0; at < line.size();) {
+    size_t end = at;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32) ++end;
+    if (end > at) w.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  const std::string own = tk::upperLocale(ownCall);
+  // A sent number has at least three digits: a shorter word is part of an
+  // RST typed with a blank in it.
+  for (size_t i = 1; i + 2 < w.size(); ++i) {
+    if (tk::upperLocale(w[i]) != own) continue;
+    if (w[i + 2].size() >= 3 && allDigits(w[i + 2])) return serialValue(w[i + 2]);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::optional<LoggedContact> parseLine(std::string_view line) {
   std::array<std::string_view, 13> w;
   size_t count = 0;

@@ -80,6 +80,15 @@ struct SentPart {
 };
 std::optional<SentPart> readSent(std::string_view line, std::string_view ownCall);
 
+// A "QSO:" line (any letter case) that its fixed layout cannot read, read
+// by its words (blanks or tabs between them): the sent number is the word
+// after the sent RST that follows the own callsign. Nothing when that word
+// is no number.
+std::optional<long long> sentByWords(std::string_view line, std::string_view ownCall);
+
+// A "QSO:" line in any letter case, as a hand-typed one may be.
+bool isContactLine(std::string_view line);
+
 // The fields of a composed line; nothing when the line is no longer one (an
 // edit by hand that lost a field, another tag).
 std::optional<LoggedContact> parseLine(std::string_view line);

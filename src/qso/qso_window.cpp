@@ -111,7 +111,10 @@ TForm2::TForm2(Program& program)
 
   onActivate = [this] { FormActivate(); };
   onClose = [this] { FormClose(); };
-  Timer1.onTimer = [this] { Timer1Timer(); };
+  Timer1.onTimer = [this] {
+    Timer1Timer();
+    followSequence();
+  };
   Edit1.onKeyPress = [this](char& k) { Edit1KeyPress(k); };
   Edit1.onEnter = [this] { Edit1Enter(); };
   Edit1.onExit = [this] { Edit1Exit(); };

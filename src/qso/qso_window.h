@@ -109,6 +109,23 @@ class TForm2 : public tk::Form {
   // The repeat check's index of the journal text Edit12 holds.
   const journal::Index& journalIndex() const { return journalIndex_; }
 
+  // The day's serial numbers (numbers.cpp).
+  // The next contact goes out with `next`, as carrying on or a new log found.
+  void startNumbering(int next);
+  // The number box shows the counter.
+  void showNextNumber();
+  // The number of the contact under way, taken for this program from the
+  // day's sequence and on disk before it is composed or keyed; the same
+  // number again until it is recorded. Throws when none is left.
+  int takeNumber();
+  // Another copy took numbers: the box moves on past them, unless this
+  // program has taken the number shown.
+  void followSequence();
+  // The number the contact under way has taken; 0 when none.
+  int takenNumber() const { return taken_; }
+  // How far the counter moved past numbers that other programs took.
+  int skippedNumbers() const { return skipped_; }
+
   // Window flow.
   void Button2Click();
   void Button4Click();
@@ -135,6 +152,11 @@ class TForm2 : public tk::Form {
   tk::Text journaledLine_;
   // The record button's key under way is Enter (not Space, not a click).
   bool recordByEnter_ = false;
+  // The day's sequence: the number taken for the contact under way, and
+  // the numbers passed over because another program took them.
+  int taken_ = 0;
+  int skipped_ = 0;
+  static tk::Text serialsEnd();
   // How far Edit12 holds the journal.
   tk::FileMark journalMark_;
   bool journalInBox_ = false;

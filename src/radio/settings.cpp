@@ -133,7 +133,11 @@ bool keepSettings(tk::FileSystem& files, const QString& path, const Groups& grou
   }
   QTemporaryFile copy;
   if (!privateCopy(copy, bytes, problem)) return false;
-  if (QSettings(copy.fileName(), QSettings::IniFormat).status() != QSettings::NoError) {
+  QSettings parsed(copy.fileName(), QSettings::IniFormat);
+  // Its status is known once it was read, as the start reads it: a file the
+  // start ignores is never written into.
+  parsed.allKeys();
+  if (parsed.status() != QSettings::NoError) {
     if (problem) *problem = "not an INI file";
     return false;
   }

@@ -166,6 +166,18 @@ bool StationLink::commandKey(tk::Form& form, const QKeyEvent& e) {
 
 std::string StationLink::messageText(std::initializer_list<int> fkeys) {
   TForm2& qso = program_.Form2;
+  // A number that goes out on the air is used: it is taken, on disk, before
+  // the keyer has the text, so no later contact sends it again.
+  for (int fkey : fkeys) {
+    if (settings_.messages[static_cast<size_t>(fkey - 1)].find("{nr}") == std::string::npos) continue;
+    try {
+      qso.takeNumber();
+    } catch (const std::exception& e) {
+      showStatus(qso.keyerStatus, "CW not sent: " + std::string(e.what()));
+      return {};
+    }
+    break;
+  }
   Boxes boxes{program_.Form1.Edit1.text(), qso.Call.text(), qso.Edit8.text(), qso.Edit9.text(), qso.Edit10.text()};
   // One text: the word space is keyed between the messages.
   std::string text;

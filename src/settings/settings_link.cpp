@@ -51,6 +51,10 @@ void SettingsLink::keepStation(const TForm1::StationData& station) {
   std::string problem;
   if (!radio::keepSettings(files_, path_, {{QStringLiteral("station"), station}}, &problem)) {
     std::fprintf(stderr, "ravnik: %s: station data not kept: %s\n", qPrintable(path_), problem.c_str());
+    // The operator would otherwise expect them at the next start.
+    program_.app.messageDlg("The station data were not kept: " + tk::fromUtf8(path_.toStdString()) + ": " +
+                                tk::fromUtf8(problem) + ".",
+                            tk::MsgKind::Information);
     return;
   }
   kept_ = station;

@@ -3,6 +3,7 @@
 
 #include "app/program.h"
 #include "journal/repeat.h"
+#include "qso/exchange.h"
 #include "qso/qso_window.h"
 #include "toolkit/application.h"
 #include "toolkit/keys.h"
@@ -199,28 +200,8 @@ void TForm1::Button1Click() {
 tk::Path numberedLog(const tk::Path& base, int n) { return n <= 1 ? base : base + "_" + std::to_string(n); }
 
 int TForm1::newestLog(const tk::Path& base, const tk::Text& reportName) {
-  tk::FileSystem& fs = app().files();
-  const std::string& path = base.native();
-  const std::string name = path.substr(path.rfind('/') + 1);
-  int newest = 0;
-  // Every folder of the day, not only up to a gap: one removed by hand must
-  // not let a new log go before a newer one.
-  for (const std::string& found : fs.names(base.folder())) {
-    int n = 0;
-    if (found == name) {
-      n = 1;
-    } else if (found.starts_with(name + "_")) {
-      std::string digits = found.substr(name.size() + 1);
-      if (digits.empty() || digits.size() > 6 || digits.starts_with('0') ||
-          digits.find_first_not_of("0123456789") != std::string::npos)
-        continue;
-      n = std::stoi(digits);
-      if (n < 2) continue;
-    }
-    tk::Path folder = numberedLog(base, n);
-    if (n > newest && (fs.exists(folder / journal::kFileName) || fs.exists(folder / reportName))) newest = n;
-  }
-  return newest;
+  std::vector<DayLog> logs = todaysLogs(base, reportName);
+  return logs.empty() ? 0 : logs.back().n;
 }
 
 void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
@@ -247,6 +228,7 @@ void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
   }
   logFolder_ = folder;
   logLock_ = std::move(lock);
+  sequencePath_ = daySequencePath(base);
   Edit6.setText(logFolder_.text());
   Edit1.setText(tk::trim(Edit1.text()));
   reportPath_ = logFolder_ / (Edit1.text() + ".cbr");
@@ -264,6 +246,9 @@ void TForm1::createLog(const tk::Path& base, const tk::Text& reportName) {
   // The new entries reach the disk with their folders.
   fs.syncFolder(logFolder_);
   fs.syncFolder(logFolder_.folder());
+  // A second log of the day goes on from the first.
+  program_.Form2.startNumbering(
+      static_cast<int>(std::min<long long>(dayHighest(base, reportName), qso::kMaxSerial)) + 1);
   program_.Form2.setFocus();
 }
 

@@ -25,6 +25,10 @@ bool installedLocation(const tk::Path& folder, const tk::Path& installFolder);
 // The n-th log folder of a day: `base` itself, then base_2, base_3, ...
 tk::Path numberedLog(const tk::Path& base, int n);
 
+// The file beside the day's logs (`base` is the day's first log folder)
+// that holds the highest serial number handed out that day.
+tk::Path daySequencePath(const tk::Path& base);
+
 // The nine header lines of the report file, each later line after one CR.
 tk::Text reportHeader(const tk::Text& callsign, const tk::Text& location, const tk::Text& name,
                       const tk::Text& address, const tk::Text& soapbox1, const tk::Text& soapbox2);
@@ -78,6 +82,8 @@ class TForm1 : public tk::Form {
   // The report file and the repeat journal in the log folder.
   tk::Path reportPath() const;
   tk::Path journalPath() const;
+  // The day's sequence of serial numbers; empty before "Generate ".
+  const tk::Path& sequencePath() const { return sequencePath_; }
 
   // The report as this program wrote it or last read it.
   ReportRecord reportRecord;
@@ -96,10 +102,14 @@ class TForm1 : public tk::Form {
     tk::Path report, journal;  // as spelled on disk
     bool journalMissing = false;
     std::string bytes;          // the report as read
+    bool finished = false;      // it holds "END-OF-LOG:"
     int contacts = 0;           // its "QSO:" lines
     long long lastSent = 0;     // sent number of the last line that reads
     tk::Text lastCall;          // station worked in that line
     long long highest = 0;      // highest number the report and the journal hold
+    long long dayHighest = 0;   // highest number of the day, in any log
+    std::vector<tk::Text> others;  // the day's other logs, by name
+    std::vector<std::string> leftovers;  // temporary files of a save cut short
     std::vector<int> unreadable;  // "QSO:" lines whose number cannot be read
     tk::FolderLock lock;        // the log is this program's while it is held
     int nextSerial() const;
@@ -107,7 +117,9 @@ class TForm1 : public tk::Form {
   // The open log in `folder` for the report `reportName`, held for this
   // program; nothing when there is no report, the log is finished or another
   // program holds it, which `why` then says.
-  std::optional<OpenLog> openLog(const tk::Path& folder, const tk::Text& reportName, tk::Text* why = nullptr);
+  // `held` is set when another program holds it.
+  std::optional<OpenLog> openLog(const tk::Path& folder, const tk::Text& reportName, tk::Text* why = nullptr,
+                                 bool* held = nullptr);
   // Starts the QSO window on this log folder without asking, as "Generate "
   // answered with Yes would. False when the folder holds no open log that
   // this program may have; `message` says why, or what the operator should
@@ -115,7 +127,22 @@ class TForm1 : public tk::Form {
   bool continueLog(const tk::Path& folder, tk::Text& message);
 
  private:
-  // The newest of today's logs when it is open and no other program holds it.
+  // One of today's logs of this callsign; `written` is when its report or
+  // journal was last written.
+  struct DayLog {
+    int n;
+    tk::Path folder;
+    long long written;
+  };
+  std::vector<DayLog> todaysLogs(const tk::Path& base, const tk::Text& reportName);
+  // The highest serial number of the day: every log's report and journal
+  // and the day's sequence file.
+  long long dayHighest(const tk::Path& base, const tk::Text& reportName);
+  // Reads the report and the journal of `log.folder` into `log`; what went
+  // wrong, if anything.
+  std::optional<tk::Text> readLog(OpenLog& log, const tk::Text& reportName);
+  // Today's log written last when it is open and no other program holds
+  // it; one held says so.
   std::optional<OpenLog> unfinishedLog(const tk::Path& base, const tk::Text& reportName);
   // The QSO window goes on where the log left off.
   void carryOn(OpenLog& log);
@@ -127,6 +154,8 @@ class TForm1 : public tk::Form {
   // report's header.
   void createLog(const tk::Path& base, const tk::Text& reportName);
   std::optional<OpenLog> continuing_;
+  // Temporary files of a save cut short that the last openLog removed from a finished log.
+  std::vector<std::string> clearedLeftovers_;
   // Folder in which log folders are made.
   tk::Path logRoot();
   // The station boxes and their keys in the settings file.
@@ -139,7 +168,7 @@ class TForm1 : public tk::Form {
   Program& program_;
   // The log folder; Edit6 shows it, this keeps every byte of its name.
   tk::Path logFolder_;
-  tk::Path reportPath_, journalPath_;
+  tk::Path reportPath_, journalPath_, sequencePath_;
   // Held while the program runs: no second copy writes into this log.
   tk::FolderLock logLock_;
 };

@@ -163,6 +163,11 @@ File FileSystem::open(Op op, const Path& path, int flags) {
 
 File FileSystem::create(const Path& path) { return open(Op::Create, path, O_WRONLY | O_CREAT | O_TRUNC); }
 
+File FileSystem::createFresh(const Path& path) {
+  remove(path);
+  return open(Op::Create, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
 File FileSystem::append(const Path& path) { return open(Op::Append, path, O_WRONLY | O_APPEND); }
 
 File FileSystem::read(const Path& path) { return open(Op::Read, path, O_RDONLY); }
@@ -291,7 +296,7 @@ void FileSystem::keepBackup(const Path& path, const Path& backup) {
     if (err != 0) {
       if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != EMLINK) fail(err, backup);
       std::string bytes = readAll(path);
-      File copy = create(temp);
+      File copy = createFresh(temp);
       copy.write(bytes);
       copy.sync();
       copy.close();
@@ -324,18 +329,20 @@ File FileSystem::appendSynced(const Path& path, std::string_view bytes) {
 
 void FileSystem::writeBeside(const Path& path, std::string_view bytes) {
   Path temp = path + ".saving";
-  remove(temp);
   try {
-    File file = create(temp);
+    // Made afresh: a link planted in its place is never written through.
+    File file = createFresh(temp);
     file.write(bytes);
     file.sync();
     file.close();
     rename(temp, path);
+    // Until its folder is synced, a crash may lose the new name.
+    Path folder = path.folder();
+    syncFolder(folder.empty() ? Path(path.absolute() ? "/" : ".") : folder);
   } catch (...) {
     remove(temp);
     throw;
   }
-  syncFolder(path.folder());
 }
 
 void FileSystem::syncFolder(const Path& path) {
@@ -366,6 +373,64 @@ std::optional<FolderLock> FileSystem::lockFolder(const Path& folder) {
     fail(errno, folder);
   }
   return FolderLock(std::exchange(dir.fd_, -1));
+}
+
+namespace {
+
+// The number at the start of a counter file's bytes; 0 for anything else.
+long long leadingNumber(std::string_view bytes) {
+  long long n = 0;
+  for (char c : bytes) {
+    if (c < '0' || c > '9') break;
+    if (n > 1'000'000'000'000LL) return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+long long FileSystem::takeNumber(const Path& path, long long atLeast, long long most) {
+  // Never through a link: the number goes into this file only.
+  File file = open(Op::Append, path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  check(Op::Lock, path);
+  while (::flock(file.fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP) break;
+    fail(errno, path);
+  }
+  const bool fresh = file.size() == 0;
+  long long next = std::max(atLeast, leadingNumber(file.readFrom(0, 32)) + 1);
+  if (next > most) return next;
+  // Always the same width, written over the old number: no moment when the
+  // file holds less than it did.
+  char text[24];
+  int length = std::snprintf(text, sizeof text, "%010lld\n", next);
+  check(Op::Write, path);
+  if (::pwrite(file.fd_, text, static_cast<size_t>(length), 0) != length) fail(errno ? errno : EIO, path);
+  file.sync();
+  if (fresh) {
+    Path folder = path.folder();
+    syncFolder(folder.empty() ? Path(".") : folder);
+  }
+  file.close();
+  return next;
+}
+
+long long FileSystem::numberIn(const Path& path) {
+  try {
+    File file = open(Op::Read, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    return leadingNumber(file.readFrom(0, 32));
+  } catch (const IoError&) {
+    return 0;
+  }
+}
+
+long long FileSystem::modified(const Path& path) {
+  const char* name = sysPath(path);
+  struct stat st;
+  if (!name || ::stat(name, &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 std::vector<std::string> FileSystem::names(const Path& folder) {

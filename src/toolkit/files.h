@@ -84,6 +84,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   File create(const Path& path);  // create or empty, for writing
+  // A new file in place of whatever the name held (a leftover, a planted
+  // link): the name is removed and the file made afresh, never opened
+  // through an existing name.
+  File createFresh(const Path& path);
   File append(const Path& path);  // the file must exist
   File read(const Path& path);
   // Opens, reads every byte and closes.
@@ -133,6 +137,15 @@ class FileSystem {
   void writeBeside(const Path& path, std::string_view bytes);
   // Puts the folder's entries (files created, renamed into it) on disk.
   void syncFolder(const Path& path);
+  // A number shared by every process that takes from the file `path`: under
+  // an exclusive lock, one more than the number it holds, at least
+  // `atLeast`. Unless that is above `most`, it is written (in place, so a
+  // crash never leaves the file empty) and on disk before this returns.
+  long long takeNumber(const Path& path, long long atLeast, long long most);
+  // The number the file holds; 0 when there is none or it cannot be read.
+  long long numberIn(const Path& path);
+  // When the file was last written, in nanoseconds; -1 when it is not there.
+  long long modified(const Path& path);
   // Takes the folder for this process; nothing when another holder has it.
   // Where the file system keeps no locks the folder counts as taken.
   std::optional<FolderLock> lockFolder(const Path& folder);

@@ -3,7 +3,8 @@
 # Carrying on after a crash: three contacts, SIGKILL, a new start answered
 # Yes goes on in the same report with the next number, the last suffix and
 # the repeat journal, and so does a start with --continue FOLDER (a folder
-# whose name is not UTF-8); answered No it starts a new log as before. The
+# whose name is not UTF-8); answered No it starts a new log, whose numbers
+# go on from the day's first log. The
 # clock is frozen at 10:12 local, 06:12 UT, the first tour.
 source "$(dirname "$0")/lib.bash"
 
@@ -67,10 +68,10 @@ kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
 mv "$latin" "$folder"
 
 generate
-keys Escape                         # No: a new log
+keys Escape                         # No: a new log, going on with the day's numbers
 expect_bytes "${folder}_2/Q3AAA.cbr" "$EXAMPLE_HEADER"
 type_text "q"; keys Return
 type_text "1bcd"; keys Return; finish_contact 5 xyz
-expect_bytes "${folder}_2/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"
+expect_bytes "${folder}_2/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"${FIRST_QSO/ 001 / 006 }"
 kill "$PID"; wait "$PID" 2>/dev/null || true; PID=
 echo "carry on: ok"

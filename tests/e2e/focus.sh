@@ -85,7 +85,8 @@ scenario() {
   else
     kill "$PID"; wait "$PID" 2>/dev/null || true; PID=
   fi
-  rm -rf "${WORK:?}"/*
+  # The logs and the day's numbers with them: the next scenario starts at 001.
+  rm -rf "${WORK:?}"/* "${WORK:?}"/.Q3AAA_*.serial
 }
 
 scenario no-wm

@@ -55,7 +55,7 @@ scenario() {
   click_in "$EDITOR" 570 440
   wait_exit
   expect_bytes "$folder/Q3AAA.cbr" "$(printf '%s' "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"$'\r'"$Q4"$'\rEND-OF-LOG:' | sed 's/\r/\r\n/g')"
-  rm -rf "${WORK:?}"/Q3AAA_*
+  rm -rf "${WORK:?}"/Q3AAA_* "${WORK:?}"/.Q3AAA_*.serial   # the next scenario starts its day afresh
 }
 
 scenario plain

@@ -171,7 +171,12 @@ mkfifo "$CONF"
 start_traced fifo
 grep -qF "ravnik: $CONF: not a regular file; its settings are ignored" "$WORK/stderr-fifo.log" ||
   fail "no message for the FIFO: $(cat "$WORK/stderr-fifo.log")"
-generate_defaults
+# "Generate " says that the station data were not kept there.
+keys Return Return Return Return Return Return Return
+wait_window Information
+keys Return
+wait_window QSO
+sleep 0.5
 screenshot station_link_fifo
 quit_program
 [ -z "$(inet_sockets fifo)" ] || fail "a network socket with an unread settings file: $(inet_sockets fifo)"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Two copies on one day: the second never writes into the log the first
-# holds, neither by "Generate " nor by --continue; once the first is gone
-# (SIGKILL) its log may be carried on again. The clock is frozen at 10:12
-# local, 06:12 UT, the first tour.
+# holds, neither by "Generate " nor by --continue; it says so and makes a log
+# of its own that goes on with the day's numbers. Once the first is gone
+# (SIGKILL) its log may be carried on again, and a normal start offers the
+# log written last: no number goes out twice across the day's two reports.
+# The clock is frozen at 10:12 local, 06:12 UT, the first tour.
 source "$(dirname "$0")/lib.bash"
 
 PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
-             FAKETIME_DONT_FAKE_MONOTONIC=1)
+             FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1)  # the log written last is told by its files' times
 # The second copy's first contact, in a log of its own.
-OTHER="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q9ZZ          599 042 ZZ"
+OTHER="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 QRP    Q9ZZ          599 042 ZZ"
 
 start_program
 generate_defaults
@@ -27,11 +29,16 @@ status=0
 [ "$status" -eq 1 ] || fail "--continue on a held log ended with status $status"
 grep -q "another Ravnik is working in it" "$WORK/refused.txt" || fail "no reason given: $(cat "$WORK/refused.txt")"
 
-# "Generate " in a second copy: no question about the held log, a log of its own.
+# "Generate " in a second copy: no question about the held log, a word
+# about it, and a log of its own.
 launch "$WORK" ./ravnik
 SECOND=$PID
-generate_defaults
-window_shown ravnik && fail "the second copy asked about the log the first holds"
+keys Return Return Return Return Return Return Return
+wait_window Information
+screenshot two_copies_warning
+keys Return                         # closes the word about the held log
+wait_window QSO
+sleep 0.5
 expect_bytes "${folder}_2/Q3AAA.cbr" "$EXAMPLE_HEADER"
 type_text "q"; keys Return          # "Band?": OK selects 14000
 type_text "9zz"; keys Return
@@ -53,6 +60,24 @@ type_text "q"; keys Return
 type_text "2zz"; keys Return
 type_text "599"; keys Return; type_text "9"; keys Return; type_text "abc"; keys Return
 type_text "599"; keys Return; keys Return
-Q2="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q2ZZ          599 009 ABC"
+Q2="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 003 BCD    Q2ZZ          599 009 ABC"
 expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"
+kill -KILL "$PID"; wait "$PID" 2>/dev/null || true; PID=
+
+# A normal start offers the log written last (not the newest folder); Enter
+# carries on with the day's next number.
+start_program
+keys Return Return Return Return Return Return Return
+wait_window ravnik
+screenshot two_copies_question
+keys Return
+wait_window QSO
+sleep 0.5
+type_text "q"; keys Return
+type_text "1aa"; keys Return
+type_text "599"; keys Return; type_text "10"; keys Return; type_text "abc"; keys Return
+type_text "599"; keys Return; keys Return
+Q3="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 004 ZZ     Q1AA          599 010 ABC"
+expect_bytes "$folder/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$FIRST_QSO"$'\r'"$Q2"$'\r'"$Q3"
+expect_bytes "${folder}_2/Q3AAA.cbr" "$EXAMPLE_HEADER"$'\r'"$OTHER"
 echo "two copies: ok"

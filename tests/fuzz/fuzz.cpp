@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -101,7 +102,8 @@ class Driver {
         step();
         follow();
         oracle_.checkFiles();
-        if (program_) oracle_.checkWindow(program_->QsoCounter, f2().Edit9.text());
+        if (program_) oracle_.checkWindow(program_->QsoCounter - f2().skippedNumbers(), f2().Edit9.text());
+        if (program_) checkDaySequence(*program_, runs_);
         if (program_) checkIndexes();
       } catch (const Killed&) {
         note("killed");
@@ -244,8 +246,12 @@ class Driver {
       note("second copy's log " + folder);
       if (folder == f1().Edit6.text()) throw Violation{"a second program took the log the first holds"};
       second.app.selectItem(second.Form2.ListBox1, 1);
-      for (char k : std::string("q9zz\r599\r1\rzz\r599\r\r"))
+      // Keyed only, or the whole contact: either takes a number of the day's sequence.
+      for (char k : std::string(chance(0.3) ? "q9zz\r" : "q9zz\r599\r1\rzz\r599\r\r"))
         if (tk::Control* c = second.app.focused()) second.app.keyPress(*c, k);
+      const long copy = -(++copies_);
+      if (second.Form2.takenNumber() == 0) keyNumber(second, copy);
+      checkDaySequence(second, copy);
     }
     secondCopy_ = false;
     oracle_.checkFiles();
@@ -261,7 +267,7 @@ class Driver {
       oracle_ = std::exchange(previous_, LogOracle());
       note("carrying on");
     }
-    oracle_.follow(f1().reportPath(), f1().journalPath(), program_->QsoCounter);
+    oracle_.follow(f1().reportPath(), f1().journalPath(), program_->QsoCounter - f2().skippedNumbers());
     note("log " + f1().Edit6.text());
   }
 
@@ -428,8 +434,9 @@ class Driver {
     if (r < 877) return formEvent("close", &tk::Application::closeRequest);
     if (r < 880) return secondCopy();
     if (r < 886) return commandKey();
-    if (r < 896) return logTrouble();
-    if (r < 930) return logWindowEvent();
+    if (r < 892) return keyAndPerhapsDie();
+    if (r < 902) return logTrouble();
+    if (r < 936) return logWindowEvent();
     return memoEdit();
   }
 
@@ -490,6 +497,38 @@ class Driver {
       throw Violation{"the date box shows " + qso.Edit2.text() + " after the UT date turned to " + tk::isoDate(ut)};
   }
 
+  // ---- The day's sequence of serial numbers.
+  // F2, Enter Sends Message or a macro with {nr}: the keyer is given the
+  // number this program takes. `run` tells the programs apart.
+  void keyNumber(Program& program, long run) {
+    if (program.Form1.sequencePath().empty()) return;
+    try {
+      int n = program.Form2.takeNumber();
+      note("keyed " + std::to_string(n));
+    } catch (const tk::Error& e) {
+      note(std::string("not keyed: ") + e.what());
+    }
+    checkDaySequence(program, run);
+  }
+  // Keyed, and the program dies before the line is composed.
+  void keyAndPerhapsDie() {
+    keyNumber(*program_, runs_);
+    if (chance(0.3)) {
+      ++kills_;
+      note("killed after keying");
+      throw Killed{};
+    }
+  }
+  // A number taken from the day's sequence went out from one program only:
+  // across the day's logs, second copies and restarts, never twice.
+  void checkDaySequence(Program& program, long run) {
+    int n = program.Form2.takenNumber();
+    if (n == 0) return;
+    auto [it, fresh] = numberOwners_.try_emplace({program.Form1.sequencePath().text(), n}, run);
+    if (!fresh && it->second != run)
+      throw Violation{"serial number " + std::to_string(n) + " of the day went out from two programs"};
+  }
+
   // F9 opens the settings window, F12 the tour window, Esc closes the
   // settings window; in whatever window is active.
   void commandKey() {
@@ -512,6 +551,8 @@ class Driver {
       app().functionKey(f2(), 11);
       return;
     }
+    // The oracle follows this run's log before it hears of the write.
+    follow();
     log.follow();
     if (log.rows().empty()) return;
     // Mostly a row the window can correct: the random keys spoil most lines.
@@ -802,6 +843,9 @@ class Driver {
   int killIn_ = 0;
   int boxDepth_ = 0;
   bool secondCopy_ = false;
+  // Who took each number of each day's sequence: the run, negative for a second copy.
+  std::map<std::pair<std::string, int>, long> numberOwners_;
+  long copies_ = 0;
   long lockFailuresBefore_ = 0;
   int moves_ = 0;
 };

@@ -289,6 +289,21 @@ TEST(AdifTest, PathBesideTheReport) {
 
 class AdifFileTest : public ProgramTest {};
 
+// A link planted where the export writes its temporary file: the file it
+// points to stays as it was, and the export is a file of its own.
+TEST_F(AdifFileTest, APlantedLinkIsNeverWrittenThrough) {
+  const std::string report = dir + "/Q3AAA.cbr", out = dir + "/Q3AAA.adi", target = dir + "/precious.txt";
+  writeFile(report, withEndOfLog(crlfLines(cr(kExampleLines))));
+  writeFile(target, "keep me");
+  std::filesystem::create_symlink(target, out + ".saving");
+  std::ostringstream err;
+  EXPECT_EQ(adif::exportCommand(files, report, out, "20120304 061230", err), 0);
+  EXPECT_EQ(readFile(target), "keep me");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out)));
+  EXPECT_EQ(readAdif(readFile(out)).records.size(), 7u);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out + ".saving")));
+}
+
 TEST_F(AdifFileTest, TheCommandLineWritesTheFileAndNamesWhatItLeftOut) {
   const std::string report = dir + "/Q3AAA.cbr", out = dir + "/out.adi";
   writeFile(report, cr({kExampleLines[1], "QSO: 14000 CW 2012-03-04 0612 Q3AAA 599"}));

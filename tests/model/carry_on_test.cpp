@@ -58,7 +58,8 @@ TEST_F(CarryOnTest, NoStartsANewLogAsBefore) {
   crashAfterThreeContacts();
   restart(false);
   EXPECT_EQ(f1().Edit6.text(), logFolder("Q3AAA") + "_2");
-  EXPECT_EQ(f2().Edit9.text(), "001");
+  // The station's numbers of the day go on from the first log.
+  EXPECT_EQ(f2().Edit9.text(), "004");
   EXPECT_EQ(f2().Edit10.text(), "QRP");
   EXPECT_EQ(readFile(logFolder("Q3AAA") + "_2/Q3AAA.cbr"), kExampleHeader);
 }
@@ -96,7 +97,7 @@ TEST_F(CarryOnTest, TheNextNumberFollowsTheHighestTheLogEverUsed) {
        "", "Continue today's log Q3AAA_04.03.2012? 2 contacts, the last Q1BC with sent number 024; the next number is 025.\r",
        "025", "BC"},
       {"an empty sent suffix", "\r" + composed("599", "001", "Q1BCD", "599", ""), "",
-       "Continue today's log Q3AAA_04.03.2012? 1 contacts, the last Q1BCD with sent number 001; the next number is 002.\r",
+       "Continue today's log Q3AAA_04.03.2012? 1 contact, the last Q1BCD with sent number 001; the next number is 002.\r",
        "002", "BCD"},
       {"a line edited out of shape and four digits",
        "\r" + line("999", "QRP", "Q1BCD") + "\rQSO: 14000 CW Q1BC edited\r" + line("1000", "BCD", "UA9XYZ1"), "",
@@ -112,26 +113,28 @@ TEST_F(CarryOnTest, TheNextNumberFollowsTheHighestTheLogEverUsed) {
        "004", "BC"},
       // Composed, perhaps keyed, and never recorded before the program died.
       {"a number only the journal holds", "\r" + line("001", "QRP", "Q1BCD"), "\rQ1BCD14Tur1 0612 001\rQ1BC14Tur1 0613 002",
-       "Continue today's log Q3AAA_04.03.2012? 1 contacts, the last Q1BCD with sent number 001; the next number is 003.\r",
+       "Continue today's log Q3AAA_04.03.2012? 1 contact, the last Q1BCD with sent number 001; the next number is 003.\r",
        "003", "BCD"},
       {"the header only", "", "",
        "Continue today's log Q3AAA_04.03.2012? No contact in it; the next number is 001.\r", "001", "QRP"},
       {"no line reads", "\rQSO: mangled", "\rQ1BCD14Tur1 0612 001",
-       "Continue today's log Q3AAA_04.03.2012? 1 contacts, none could be read; the next number is 002.\rLine 10 could not "
+       "Continue today's log Q3AAA_04.03.2012? 1 contact, it could not be read; the next number is 002.\rLine 10 could not "
        "be read.\r",
        "002", "QRP"},
       // Past what one log holds: the counter stops there and never wraps.
       {"a number edited past the limit", "\r" + line("2147483647", "QRP", "Q1BCD"), "",
-       "Continue today's log Q3AAA_04.03.2012? 1 contacts, the last Q1BCD with sent number 9999; the next number is "
-       "10000.\r",
-       "10000", "BCD"},
-      {"finished", "\r" + line("001", "QRP", "Q1BCD") + "\r\nEND-OF-LOG:", "", "", "001", "QRP"},
+       "Continue today's log Q3AAA_04.03.2012? 1 contact, the last Q1BCD with sent number 9999; no number is left, "
+       "they end at 9999.\r",
+       "", "BCD"},
+      // Not offered; the new log goes on from its numbers.
+      {"finished", "\r" + line("001", "QRP", "Q1BCD") + "\r\nEND-OF-LOG:", "", "", "002", "QRP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     program.reset();
     std::filesystem::remove_all(logFolder("Q3AAA"));
     std::filesystem::remove_all(logFolder("Q3AAA") + "_2");
+    std::filesystem::remove(daySequence("Q3AAA"));
     std::filesystem::create_directory(logFolder("Q3AAA"));
     writeFile(logFolder("Q3AAA") + "/Q3AAA.cbr", kExampleHeader + c.body);
     writeFile(logFolder("Q3AAA") + "/AGN_QSO.txt", c.journal);
@@ -172,13 +175,15 @@ TEST_F(CarryOnTest, TheCounterStopsAtTheLimitInsteadOfWrapping) {
   std::string before = report();
   app().selectItem(f2().ListBox1, 1);
   type("q1bc\r599\r6\rabc\r599\r\r");
-  EXPECT_EQ(dialogs.last(), "Serial numbers end at 9999 in one log. Restart Ravnik and answer No to start a new log.");
+  EXPECT_EQ(dialogs.last(), "Serial numbers end at 9999 on one day: no contact can be numbered beyond.");
   EXPECT_EQ(report(), before);
   EXPECT_EQ(p().QsoCounter, 10000);
-  EXPECT_EQ(f2().Edit9.text(), "10000");
+  // Nothing to key either.
+  EXPECT_EQ(f2().Edit9.text(), "");
+  EXPECT_THROW(f2().takeNumber(), tk::Error);
 }
 
-TEST_F(CarryOnTest, OnlyTheNewestLogOfTheDayIsOffered) {
+TEST_F(CarryOnTest, AFinishedLogWrittenLastIsNotOfferedAndTheNewLogGoesOnFromTheDay) {
   for (const char* suffix : {"", "_2", "_3"}) {
     std::string folder = logFolder("Q3AAA") + suffix;
     std::filesystem::create_directory(folder);
@@ -187,11 +192,11 @@ TEST_F(CarryOnTest, OnlyTheNewestLogOfTheDayIsOffered) {
   writeFile(logFolder("Q3AAA") + "/Q3AAA.cbr", kExampleHeader + "\r" + line("005", "QRP", "Q1BCD"));
   writeFile(logFolder("Q3AAA") + "_2/Q3AAA.cbr", kExampleHeader + "\r" + line("002", "QRP", "Q1BCD"));
   writeFile(logFolder("Q3AAA") + "_3/Q3AAA.cbr", kExampleHeader + "\r\nEND-OF-LOG:");
-  // The newest is finished: an older one may hold numbers the newest used.
+  // The log written last is finished: the operator ended the day's work there.
   restart(true);
   EXPECT_TRUE(dialogs.questions.empty());
   EXPECT_EQ(f1().Edit6.text(), logFolder("Q3AAA") + "_4");
-  EXPECT_EQ(f2().Edit9.text(), "001");
+  EXPECT_EQ(f2().Edit9.text(), "006");
 }
 
 TEST_F(CarryOnTest, ALogRemovedByHandLeavesAGapThatNoNewLogFills) {
@@ -224,13 +229,16 @@ TEST_F(CarryOnTest, ASecondProgramNeverWritesIntoTheLogTheFirstHolds) {
   Program second(tk::Services{dialogs2, clock, files, platform});
   second.app.click(second.Form1.Button1);
   EXPECT_TRUE(dialogs2.questions.empty());
+  ASSERT_EQ(dialogs2.shown.size(), 1u);
+  EXPECT_EQ(dialogs2.last(),
+            "Another Ravnik is working on Q3AAA_04.03.2012; a second log of today goes on from number 002.");
   EXPECT_EQ(second.Form1.Edit6.text(), logFolder("Q3AAA") + "_2");
-  EXPECT_EQ(second.Form2.Edit9.text(), "001");
+  EXPECT_EQ(second.Form2.Edit9.text(), "002");
   second.app.selectItem(second.Form2.ListBox1, 1);
   for (char k : std::string("q1bc\r599\r6\rabc\r599\r\r")) second.app.keyPress(*second.app.focused(), k);
   EXPECT_EQ(report(), first);
   EXPECT_EQ(readFile(logFolder("Q3AAA") + "/AGN_QSO.txt"), journal);
-  EXPECT_EQ(readFile(logFolder("Q3AAA") + "_2/Q3AAA.cbr"), kExampleHeader + "\r" + line("001", "QRP", "Q1BC", "006", "ABC"));
+  EXPECT_EQ(readFile(logFolder("Q3AAA") + "_2/Q3AAA.cbr"), kExampleHeader + "\r" + line("002", "QRP", "Q1BC", "006", "ABC"));
 
   // Nor by name, while either runs.
   RecordingDialogs dialogs3;
@@ -242,7 +250,8 @@ TEST_F(CarryOnTest, ASecondProgramNeverWritesIntoTheLogTheFirstHolds) {
   // Once the first has gone (as after a crash) its log is free again.
   program.reset();
   EXPECT_TRUE(third.Form1.continueLog(logFolder("Q3AAA"), message));
-  EXPECT_EQ(third.Form2.Edit9.text(), "002");
+  EXPECT_EQ(message, "Today's other log: Q3AAA_04.03.2012_2.\r");
+  EXPECT_EQ(third.Form2.Edit9.text(), "003");
 }
 
 TEST_F(CarryOnTest, ContinuingAFolderByNameAsksNothing) {

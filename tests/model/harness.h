@@ -42,6 +42,8 @@ class ProgramTest : public ::testing::Test {
   void regenerate() {
     program.reset();
     std::filesystem::remove_all(logFolder("Q3AAA"));
+    // The day's numbers with it: the case starts the day afresh.
+    std::filesystem::remove(daySequence("Q3AAA"));
     dialogs.shown.clear();
     generate();
   }
@@ -67,6 +69,11 @@ class ProgramTest : public ::testing::Test {
   // Log folder made by "Generate " with the default date.
   std::string logFolder(const std::string& call, const std::string& date = "04.03.2012") {
     return dir + "/" + call + "_" + date;
+  }
+
+  // The file that holds the highest serial number of that log's day.
+  std::string daySequence(const std::string& call, const std::string& date = "04.03.2012") {
+    return dir + "/." + call + "_" + date + ".serial";
   }
 
   std::string dir;

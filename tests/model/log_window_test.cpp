@@ -246,11 +246,19 @@ TEST_F(LogWindowTest, DeleteKeepsTheNumberTakenForCarryingOn) {
   // The deleted station is no repeat any more.
   type("r2defg\r");
   EXPECT_FALSE(f2().Edit14.visible());
-  program.reset();
-  start();
-  tk::Text message;
-  ASSERT_TRUE(f1().continueLog(logFolder("Q3AAA"), message));
-  EXPECT_EQ(f2().Edit9.text(), "004");
+  // The day's sequence holds it too; without that file the journal alone
+  // still keeps it taken.
+  std::string sequence = f1().sequencePath().text();
+  ASSERT_FALSE(sequence.empty());
+  for (bool keepSequence : {true, false}) {
+    SCOPED_TRACE(keepSequence ? "with the day's sequence" : "without it");
+    program.reset();
+    if (!keepSequence) std::filesystem::remove(sequence);
+    start();
+    tk::Text message;
+    ASSERT_TRUE(f1().continueLog(logFolder("Q3AAA"), message));
+    EXPECT_EQ(f2().Edit9.text(), "004");
+  }
 }
 
 TEST_F(LogWindowTest, CorrectingTheNewestCallsignCorrectsTheSuffixToSend) {

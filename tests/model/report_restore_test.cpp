@@ -84,6 +84,7 @@ TEST_F(RestoreTest, TheNextContactWritesTheReportAgainWithEveryContactAndSaysSoO
       program.reset();
       std::filesystem::remove_all(folder());
       std::filesystem::remove_all(folder() + ".moved");
+      std::filesystem::remove(daySequence("Q3AAA"));
       dialogs.shown.clear();
       start();
       contact(1);
@@ -141,6 +142,7 @@ TEST_F(RestoreTest, AFinishFromAnOlderTextKeepsTheContactsRecordedSince) {
       program.reset();
       std::filesystem::remove_all(folder());
       std::filesystem::remove_all(folder() + ".moved");
+      std::filesystem::remove(daySequence("Q3AAA"));
       dialogs.shown.clear();
       start();
       contact(1);
@@ -177,6 +179,7 @@ TEST_F(RestoreTest, AWindowManagerCloseWritesAMissingReportAgain) {
     SCOPED_TRACE(rewriteFails ? "rewrite fails" : "rewrite");
     program.reset();
     std::filesystem::remove_all(folder());
+    std::filesystem::remove(daySequence("Q3AAA"));
     files.faults.clear();
     dialogs.shown.clear();
     start();

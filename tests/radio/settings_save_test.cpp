@@ -261,3 +261,23 @@ TEST_F(SettingsSaveTest, StationDataReachTheStationWindowOnlyBeforeGenerate) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Generate " over a settings file the start ignores: the file stays as it
+// was, and the operator learns that the station data were not kept.
+TEST_F(SettingsSaveTest, GenerateSaysWhenTheStationDataWereNotKept) {
+  writeConf("[rig]\naddress = x\nnot a setting\n");
+  start();
+  view = std::make_unique<view::ProgramView>(p());
+  link = std::make_unique<radio::StationLink>(*view, radio::Settings{});
+  settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf);
+  testing::internal::CaptureStderr();
+  app().click(f1().Button1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dialogs.last(), "The station data were not kept: " + conf.toStdString() + ": not an INI file.");
+  EXPECT_EQ(file(), QByteArray("[rig]\naddress = x\nnot a setting\n"));
+  EXPECT_TRUE(f2().visible());
+}
+
+}  // namespace

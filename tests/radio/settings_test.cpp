@@ -187,6 +187,24 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   }
 }
 
+// A file the start ignores as no INI file is never written into by the
+// station data of "Generate " or by the settings window.
+TEST_F(SettingsFileTest, AFileTheStartIgnoresIsNeverWrittenInto) {
+  for (const char* bytes : {"[keyer\nwpm = 22\n", "[rig]\naddress = x\nnot a setting\n", "\xff\xfe[rig]\n"}) {
+    SCOPED_TRACE(bytes);
+    write(bytes);
+    std::string problem;
+    readSettingsFile(files, conf(), &problem);
+    ASSERT_EQ(problem, "not an INI file");
+    problem.clear();
+    EXPECT_FALSE(keepSettings(files, settingsPath(), {{"station", {{"callsign", "Q9ZZ"}}}}, &problem));
+    EXPECT_EQ(problem, "not an INI file");
+    QFile left(conf());
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), QByteArray(bytes));
+  }
+}
+
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsReportedAndNothingOfItCounts) {
   const struct {
     const char* name;
