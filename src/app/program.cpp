@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "editor/editor_window.h"
+#include "logtable/log_window.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
 #include "settings/settings_window.h"
@@ -14,13 +15,16 @@ Program::Program(tk::Services services)
       form3_(std::make_unique<TForm3>(*this)),
       tourWindow_(std::make_unique<TourWindow>(*this)),
       settingsWindow_(std::make_unique<SettingsWindow>(*this)),
+      logWindow_(std::make_unique<LogWindow>(*this)),
       Form1(*form1_),
       Form2(*form2_),
       Form3(*form3_),
       tourWindow(*tourWindow_),
-      settingsWindow(*settingsWindow_) {
+      settingsWindow(*settingsWindow_),
+      logWindow(*logWindow_) {
   tourWindow.attach();
   settingsWindow.attach();
+  logWindow.attach();
   Form1.show();
 }
 

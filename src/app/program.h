@@ -11,6 +11,7 @@ class TForm2;
 class TForm3;
 class TourWindow;
 class SettingsWindow;
+class LogWindow;
 
 class Program {
  public:
@@ -28,6 +29,7 @@ class Program {
   // The tour window, created after the three so their order stays.
   std::unique_ptr<TourWindow> tourWindow_;
   std::unique_ptr<SettingsWindow> settingsWindow_;
+  std::unique_ptr<LogWindow> logWindow_;
 
  public:
   TForm1& Form1;
@@ -35,6 +37,7 @@ class Program {
   TForm3& Form3;
   TourWindow& tourWindow;
   SettingsWindow& settingsWindow;
+  LogWindow& logWindow;
   // Serial number of the contact being entered.
   int QsoCounter = 1;
 };

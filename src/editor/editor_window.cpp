@@ -181,10 +181,7 @@ bool TForm3::checkShown(const tk::Path& path) {
                    "Check it and save again");
 }
 
-void TForm3::save(const tk::Text& text, bool last) {
-  tk::FileSystem& fs = app().files();
-  tk::Path path = program_.Form1.reportPath();
-  bool missing = checkShown(path);
+tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string_view text) {
   // Written beside the report and renamed over it: a full disk can never
   // leave a report cut short.
   tk::Path temp = path + ".saving";
@@ -201,18 +198,10 @@ void TForm3::save(const tk::Text& text, bool last) {
     } catch (const tk::IoError&) {
       throw tk::Error("Stream write error");
     }
-    // One generation back, so a slip in the editor can be undone by hand.
+    // One generation back, so a slip can be undone by hand.
     fs.keepBackup(path, path + ".bak");
     fs.rename(temp, path);
-    // Into the bytes kept before: a long report is copied, not allocated
-    // again. The finish's save is the last, unless the folder sync fails.
-    if (last)
-      shown_.reset();
-    else
-      shown_ = text;
-    shownMark_ = std::move(written);
-    program_.Form1.reportRecord.reset(text);
-    seenRecord_ = program_.Form1.reportRecord.size();
+    return written;
   } catch (const tk::IoError& e) {
     fs.remove(temp);
     throw cannotCreate(path, e);
@@ -220,13 +209,39 @@ void TForm3::save(const tk::Text& text, bool last) {
     fs.remove(temp);
     throw;
   }
+}
+
+void syncReplaced(tk::FileSystem& fs, const tk::Path& path) {
   // The rename reaches the disk only with the folder.
   try {
     fs.syncFolder(path.folder());
   } catch (const tk::IoError& e) {
+    throw cannotCreate(path, e);
+  }
+}
+
+bool TForm3::unsaved() const { return visible() && shown_ && Memo1.text() != crlfLines(*shown_); }
+
+void TForm3::save(const tk::Text& text, bool last) {
+  tk::FileSystem& fs = app().files();
+  tk::Path path = program_.Form1.reportPath();
+  bool missing = checkShown(path);
+  tk::FileMark written = replaceReport(fs, path, text);
+  // Into the bytes kept before: a long report is copied, not allocated
+  // again. The finish's save is the last, unless the folder sync fails.
+  if (last)
+    shown_.reset();
+  else
+    shown_ = text;
+  shownMark_ = std::move(written);
+  program_.Form1.reportRecord.reset(text);
+  seenRecord_ = program_.Form1.reportRecord.size();
+  try {
+    syncReplaced(fs, path);
+  } catch (...) {
     // The finish is tried again over the report just written.
     if (last) shown_ = text;
-    throw cannotCreate(path, e);
+    throw;
   }
   if (missing)
     app().messageDlg("The report \"" + path.text() + "\" was missing. It was written again from the editor's text.",

@@ -21,6 +21,14 @@ std::optional<std::pair<size_t, size_t>> earlierEndOfLog(std::string_view text);
 
 class Program;
 
+// Replaces the file at `path` by `text` whole: written beside it, synced, the
+// previous bytes kept as ".bak", renamed over it. A failure leaves the old
+// file as it was and says so as a failed save does. The mark of the bytes
+// written.
+tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string_view text);
+// Puts that rename on disk.
+void syncReplaced(tk::FileSystem& fs, const tk::Path& path);
+
 class TForm3 : public tk::Form {
  public:
   explicit TForm3(Program& program);
@@ -36,6 +44,8 @@ class TForm3 : public tk::Form {
   void Button1Click();
   void Button2Click();
   void Button3Click();
+  // Visible with a text that differs from the report as it loaded or saved it.
+  bool unsaved() const;
 
  private:
   // Replaces the report with `text`; a failed save leaves the old report

@@ -11,6 +11,10 @@
 void TForm2::CallEnter() {
   Edit14.setText("");
   Edit14.setVisible(false);
+  readJournal();
+}
+
+void TForm2::readJournal() {
   // Before "Generate " has stored the log folder there is no journal yet.
   if (program_.Form1.Edit6.text().empty()) return;
   tk::FileSystem& fs = app().files();

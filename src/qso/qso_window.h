@@ -96,6 +96,9 @@ class TForm2 : public tk::Form {
 
   // Repeat journal (src/journal).
   void CallEnter();
+  // Edit12 follows the journal: what was appended, or the whole when it was
+  // written anew.
+  void readJournal();
   void Edit11KeyPress(char& key);
   // Shows the repeat indicator when the callsign was journaled on this band
   // in this tour.

@@ -159,6 +159,14 @@ void TourWindow::refresh() {
   showItems(notYetList, log_.notYet(band, current));
 }
 
+void TourWindow::journalReplaced() {
+  log_ = tour::Log();
+  shown_.reset();
+  if (!visible()) return;
+  refresh();
+  partialCheck();
+}
+
 void TourWindow::partialCheck() {
   if (!visible()) return;
   log_.follow(program_.Form2.Edit12.text());

@@ -46,6 +46,9 @@ class TourWindow : public tk::Form {
   void refresh();
   // The partial check of what Call holds.
   void partialCheck();
+  // The journal was written anew (a contact corrected or deleted): read
+  // again whole, also where its length and end stayed the same.
+  void journalReplaced();
 
   const tour::Log& log() const { return log_; }
   // The callsign list as read, one a line.

@@ -9,8 +9,10 @@
 #include <QTimer>
 
 #include "resources/embedded.h"
+#include "logtable/log_window.h"
 #include "toolkit/application.h"
 #include "view/jpeg.h"
+#include "view/log_table.h"
 #include "view/widgets.h"
 #include "view/x11_window.h"
 
@@ -167,6 +169,7 @@ ProgramView::ProgramView(Program& program) : program_(program) {
   for (tk::Form* f : program.app.forms()) {
     auto* w = new FormWindow(*this, *f);
     windows_.push_back(w);
+    if (f == &program.logWindow) logTable_ = new LogTable(*this, program.logWindow, w);
     for (auto& t : f->timers()) {
       auto* timer = new QTimer(this);
       tk::Timer* model = t.get();

@@ -20,6 +20,7 @@ class QTimer;
 namespace view {
 
 class FormWindow;
+class LogTable;
 
 // The program's icon, for the application and each window.
 QIcon programIcon();
@@ -35,6 +36,8 @@ class ProgramView : public QObject {
   void sync();
   bool syncing() const { return syncing_ > 0; }
   FormWindow* window(const tk::Form* form) const;
+  // The log window's table (F11).
+  LogTable* logTable() const { return logTable_; }
   QWidget* widget(const tk::Control* control) const;
   // The window a message box belongs to.
   QWidget* activeWindow() const;
@@ -57,6 +60,7 @@ class ProgramView : public QObject {
   void syncTimers();
   Program& program_;
   std::vector<FormWindow*> windows_;
+  LogTable* logTable_ = nullptr;
   std::map<const tk::Timer*, QTimer*> timers_;
   // Changes of hidden controls, and of controls of hidden forms, wait until
   // they are shown: nobody sees them, the journal box holds the whole

@@ -26,6 +26,7 @@
 #include "editor/editor_window.h"
 #include "fakes.h"
 #include "journal/repeat.h"
+#include "logtable/log_window.h"
 #include "oracle.h"
 #include "qso/exchange.h"
 #include "qso/qso_window.h"
@@ -108,11 +109,12 @@ class Driver {
         note("killed");
         follow();
         oracle_.checkFiles();
+        oracle_.rewriteDone();
         program_.reset();
       }
     }
-    std::printf("%ld events, %ld runs, %ld contacts, %ld message boxes, %ld kills\n", events, runs_,
-                contacts_ + static_cast<long>(oracle_.contactsOfTheRun()), dialogs_.shown, kills_);
+    std::printf("%ld events, %ld runs, %ld contacts, %ld message boxes, %ld kills, %ld log window writes\n", events,
+                runs_, contacts_ + static_cast<long>(oracle_.contactsOfTheRun()), dialogs_.shown, kills_, corrections_);
   }
 
   const std::deque<std::string>& lastEvents() const { return trail_; }
@@ -434,6 +436,7 @@ class Driver {
     if (r < 886) return commandKey();
     if (r < 892) return keyAndPerhapsDie();
     if (r < 902) return logTrouble();
+    if (r < 936) return logWindowEvent();
     return memoEdit();
   }
 
@@ -537,6 +540,78 @@ class Driver {
       app().escapeKey(*f);
     else
       app().functionKey(*f, n == 0 ? 9 : 12);
+  }
+
+  // F11, and corrections and deletes of random rows with valid and invalid
+  // values, as an operator makes them in the log window.
+  void logWindowEvent() {
+    LogWindow& log = program_->logWindow;
+    if (chance(0.1)) {
+      note("F11");
+      app().functionKey(f2(), 11);
+      return;
+    }
+    // The oracle follows this run's log before it hears of the write.
+    follow();
+    log.follow();
+    if (log.rows().empty()) return;
+    // Mostly a row the window can correct: the random keys spoil most lines.
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < log.rows().size(); ++i)
+      if (log.rows()[i].composed || chance(0.2)) rows.push_back(i);
+    if (rows.empty()) rows.push_back(static_cast<size_t>(pick(static_cast<int>(log.rows().size()))));
+    size_t row = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
+    const LogWindow::Row r = log.rows()[row];
+    const std::string line = log.report().substr(r.begin, r.end - r.begin);
+    const long long number = qso::serialValue(r.cells[logtable::SentNumber]).value_or(-1);
+    bool removing = chance(0.25);
+    int column = logtable::Call;
+    std::string value;
+    if (!removing) {
+      static const std::vector<std::string> values[] = {
+          {"q1xyz", "Q1BCD", "R2DEFG/P", "Q1-BC", "QBC", "", "q1bcd ", "\xD0\xC0\xC1\x31"},
+          {"579", "599", "59", "5a9", "5990"},
+          {"7", "42", "1234", "9999", "0", "10000", "x"},
+          {"xyz", "abc/p", "qrp", "", "X Y", "ABCDEFGHI"},
+      };
+      static const int columns[] = {logtable::Call, logtable::RxRst, logtable::RxNumber, logtable::RxSuffix,
+                                    logtable::SentRst, logtable::Ut, logtable::SentNumber};
+      column = columns[pick(7)];
+      int kind = column == logtable::Call ? 0 : column == logtable::RxNumber ? 2 : column == logtable::RxSuffix ? 3 : 1;
+      const std::vector<std::string>& pickFrom = values[kind];
+      value = pickFrom[static_cast<size_t>(pick(static_cast<int>(pickFrom.size())))];
+    }
+    std::string fixed;
+    if (!removing) {
+      // What the log window writes: the composer's line for the new value.
+      std::string why, checked = logtable::checkValue(column, value, why);
+      std::optional<qso::LoggedContact> c = qso::parseLine(line);
+      if (!checked.empty() && c) {
+        qso::LineFields f{std::string(c->band),    std::string(c->date),   std::string(c->time),
+                          std::string(c->ownCall), std::string(c->sentRst), std::string(c->sentNumber),
+                          std::string(c->sentSuffix), std::string(c->call), std::string(c->rxRst),
+                          std::string(c->rxNumber), std::string(c->rxSuffix)};
+        std::string* field[] = {nullptr, nullptr, nullptr, &f.call, &f.rxRst, &f.rxNumber, &f.rxSuffix, &f.sentRst};
+        *field[column] = checked;
+        fixed = qso::composeLine(f);
+      }
+    }
+    note((removing ? "delete row " : "edit row ") + std::to_string(row) + (removing ? "" : " column " +
+         std::to_string(column) + " to \"" + value + "\""));
+    oracle_.aboutToRewrite(line, removing ? std::string() : fixed.empty() ? line : fixed);
+    std::string refused;
+    try {
+      refused = removing ? log.remove(row) : log.edit(row, column, value);
+    } catch (const std::exception& e) {
+      note(std::string("log window: ") + e.what());
+      oracle_.checkFiles();
+      return oracle_.rewriteDone();
+    }
+    oracle_.checkFiles();
+    oracle_.rewriteDone();
+    if (!refused.empty()) return note("refused: " + refused + " [" + line + "]");
+    ++corrections_;
+    if (number >= 0 && (removing || fixed != line) && r.composed) oracle_.checkCorrections(number);
   }
 
   void press(char key) {
@@ -764,7 +839,7 @@ class Driver {
   std::deque<char> pending_;
   std::deque<std::string> trail_;
   long long seconds_ = 1330855950;  // 2012-03-04 10:12:30
-  long event_ = 0, runs_ = 0, contacts_ = 0, kills_ = 0;
+  long event_ = 0, runs_ = 0, contacts_ = 0, kills_ = 0, corrections_ = 0;
   int killIn_ = 0;
   int boxDepth_ = 0;
   bool secondCopy_ = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "qso/exchange.h"
 
@@ -78,6 +79,50 @@ void LogOracle::forgive(std::string_view line) {
   if (isRecorded(line)) forgiven_.emplace(line);
 }
 
+void LogOracle::aboutToRewrite(const std::string& line, const std::string& fixed) {
+  rewriting_.push_back({line, fixed});
+}
+
+namespace {
+
+// A journal record's callsign, band token and tour run together, and its number.
+std::vector<std::pair<std::string_view, long long>> records(std::string_view journal) {
+  std::vector<std::pair<std::string_view, long long>> r;
+  while (!journal.empty()) {
+    size_t end = std::min(journal.find_first_of("\r\n"), journal.size());
+    std::string_view rec = journal.substr(0, end);
+    size_t first = rec.find(' '), last = rec.rfind(' ');
+    if (first != std::string_view::npos) r.emplace_back(rec.substr(0, first), number(rec.substr(last + 1)));
+    journal.remove_prefix(std::min(end + 1, journal.size()));
+  }
+  return r;
+}
+
+bool ofCall(std::string_view head, const std::string& call) {
+  if (!head.starts_with(call)) return false;
+  head.remove_prefix(call.size());
+  for (std::string_view label : {"Tur1", "Tur2", "Tur3", "Tur4"})
+    if (head.ends_with(label)) head.remove_suffix(label.size());
+  return head == "7" || head == "14";
+}
+
+}  // namespace
+
+void LogOracle::checkCorrections(long long number) const {
+  Seen journal = look(journalPath_);
+  for (auto [head, n] : records(journal.bytes)) {
+    if (n != number) continue;
+    if (deletedNumbers_.count(n) && head != "deleted")
+      broken("the journal still holds a record of deleted contact " + std::to_string(n));
+    if (auto it = formerCalls_.find(n); it != formerCalls_.end())
+      for (const std::string& call : it->second)
+        if (ofCall(head, call)) broken("the journal still holds " + call + " for contact " + std::to_string(n));
+  }
+  std::set<long long> numbers;
+  addNumbers(journal.bytes, numbers);
+  if (deletedNumbers_.count(number) && !numbers.count(number)) broken("the journal lost the number of deleted contact " + std::to_string(number));
+}
+
 void LogOracle::aboutToAppend(const std::string& line, const std::string& serial) {
   appending_.push_back({line, serial});
 }
@@ -105,6 +150,26 @@ void LogOracle::checkReport() {
   if (now.sameAs(report_)) return;
   if (missing_ && !now.exists) return;
   if (report_.exists && !now.exists) broken("the report disappeared");
+  // The log window wrote it again: the line it corrected is now the new
+  // one, the line it deleted is gone for good.
+  if (now.exists && (!report_.exists || now.inode != report_.inode))
+    for (const Rewrite& r : rewriting_) {
+      if (!isRecorded(r.line) || now.bytes.find(r.line) != std::string::npos) continue;
+      long long n = -1;
+      if (std::optional<qso::LoggedContact> c = qso::parseLine(r.line)) n = number(c->sentNumber);
+      if (r.fixed.empty()) {
+        deleted_.insert(r.line);
+        if (n >= 0) deletedNumbers_.insert(n);
+        continue;
+      }
+      if (now.bytes.find(r.fixed) == std::string::npos) broken("the corrected line is not in the report: " + r.fixed);
+      std::optional<qso::LoggedContact> was = qso::parseLine(r.line), is = qso::parseLine(r.fixed);
+      if (was && is && was->call != is->call) formerCalls_[n].insert(std::string(was->call));
+      if (is) formerCalls_[n].erase(std::string(is->call));
+      *std::find(recorded_.begin(), recorded_.end(), r.line) = r.fixed;
+      if (forgiven_.count(r.line)) forgiven_.insert(r.fixed);
+      if (auto it = recordedNumbers_.find(n); it != recordedNumbers_.end() && it->second == r.line) it->second = r.fixed;
+    }
   auto record = [&](std::string_view line, const Append& a) {
     // Again only after the operator took the first out and no record
     // the program reads was left of it.
@@ -140,7 +205,7 @@ void LogOracle::checkReport() {
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   for (const std::string& line : recorded_)
-    if (count[line] > 1 || (count[line] == 0 && !forgiven_.count(line)))
+    if (count[line] > 1 || (count[line] == 0 && !forgiven_.count(line) && !deleted_.count(line)))
       broken("a recorded contact is in the report " + std::to_string(count[line]) + " times: " + line);
   checkEndLine(now.bytes);
   report_ = std::move(now);
@@ -170,10 +235,14 @@ void LogOracle::checkJournal() {
   if (now.sameAs(journal_)) return;
   if (journal_.exists) {
     if (!now.exists) broken("the journal disappeared");
-    if (now.inode != journal_.inode) broken("the journal was replaced");
-    if (!now.bytes.starts_with(journal_.bytes)) broken("the journal changed before its end");
-    for (std::string_view record : wholeLines(std::string_view(now.bytes).substr(journal_.bytes.size()), "the journal"))
-      if (std::count(record.begin(), record.end(), ' ') < 2) broken("a journal record was cut short");
+    // Only the log window writes it again, whole.
+    bool rewritten = !rewriting_.empty() && now.inode != journal_.inode;
+    if (now.inode != journal_.inode && !rewritten) broken("the journal was replaced");
+    if (!rewritten && !now.bytes.starts_with(journal_.bytes)) broken("the journal changed before its end");
+    if (!rewritten) {
+      for (std::string_view record : wholeLines(std::string_view(now.bytes).substr(journal_.bytes.size()), "the journal"))
+        if (std::count(record.begin(), record.end(), ' ') < 2) broken("a journal record was cut short");
+    }
   }
   journal_ = std::move(now);
 }

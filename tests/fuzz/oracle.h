@@ -55,6 +55,18 @@ class LogOracle {
   // earlier run.
   void checkWindow(int qsoCounter, const std::string& nextSerial) const;
 
+  // The log window is about to write the report again with `line` composed
+  // anew as `fixed`, or taken out when `fixed` is empty; the journal may be
+  // written again with it.
+  // It holds until the log window's event is over: a message box on the way
+  // lets the checks run before the write.
+  void aboutToRewrite(const std::string& line, const std::string& fixed);
+  void rewriteDone() { rewriting_.clear(); }
+  // After a log window's write of contact `number` that went through: its
+  // journal records carry no callsign it was corrected away from; when it
+  // was deleted they are all marked so and keep its number.
+  void checkCorrections(long long number) const;
+
   bool isRecorded(std::string_view line) const;
   // The operator took this recorded line out of the report, or changed it,
   // in the editor: it may be gone after a save. Its number stays used where
@@ -83,6 +95,15 @@ class LogOracle {
     std::string line, serial;
   };
   std::vector<Append> appending_;
+  struct Rewrite {
+    std::string line, fixed;
+  };
+  std::vector<Rewrite> rewriting_;
+  // Contacts the log window took out, and the callsigns it corrected away
+  // from, by sent number.
+  std::set<std::string, std::less<>> deleted_;
+  std::set<long long> deletedNumbers_;
+  std::map<long long, std::set<std::string>> formerCalls_;
   std::vector<std::string> recorded_;
   std::map<long long, std::string> recordedNumbers_;  // number -> its line
   std::set<std::string, std::less<>> forgiven_;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "../model/harness.h"
+#include "logtable/log_window.h"
 #include "tour/tour_window.h"
 #include "view/program_view.h"
 
@@ -134,6 +135,7 @@ class ViewThemeTest : public ViewLookTest, public ::testing::WithParamInterface<
     app().click(f1().Button1);  // the QSO window
     app().functionKey(f2(), 12);  // the tour window
     app().functionKey(f2(), 9);   // the settings window
+    app().functionKey(f2(), 11);  // the log window
     app().click(f2().Button2);  // the editor
     view->window(&f1())->show();
   }
@@ -253,6 +255,27 @@ TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndTheOthersWhereTheyWer
   app().click(f2().Button2);
   for (tk::Form* form : {static_cast<tk::Form*>(&f2()), static_cast<tk::Form*>(&f3())})
     EXPECT_EQ(view->window(form)->pos(), QPoint(form->geometry.left, form->geometry.top)) << form->name();
+}
+
+// Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5: inside the screen
+// and never over the QSO window.
+TEST_F(ViewLookTest, TheLogWindowIsShownInsideTheScreenBesideTheQsoWindow) {
+  makeView();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  app().click(f1().Button1);
+  view::FormWindow* log = view->window(&p().logWindow);
+  for (int round = 0; round < 2; ++round) {
+    app().functionKey(f2(), 11);
+    ASSERT_TRUE(log->isVisible());
+    QRect frame = log->frameGeometry(), qso = view->window(&f2())->frameGeometry();
+    EXPECT_TRUE(screen->availableGeometry().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_FALSE(frame.intersects(qso)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+    EXPECT_GE(log->height(), 100);
+    app().functionKey(f2(), 11);
+    EXPECT_FALSE(log->isVisible());
+  }
 }
 
 }  // namespace
