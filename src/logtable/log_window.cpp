@@ -136,7 +136,8 @@ LogWindow::LogWindow(Program& program)
     : tk::Form(program.app, "LogWindow"), tick(addTimer("tick")), program_(program) {
   setCaption("Log");
   // Beside the QSO window; the view moves it where the screen has room.
-  geometry = {850, 71, 680, 600};
+  // Wide enough for all nine columns without scrolling.
+  geometry = {850, 71, 760, 600};
   font = {13, false};
   // The table takes the keys itself; the QSO window stays the program's
   // active window, so closing the table gives its box the keyboard back.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "../model/harness.h"
@@ -55,6 +56,8 @@ TEST_F(LogTableTest, F11OpensBesideTheQsoWindowOnTheNewestCallsign) {
   EXPECT_EQ(current.column(), Call);
   EXPECT_EQ(current.data().toString(), "R2DEFG");
   EXPECT_EQ(table().table()->horizontalHeader()->count(), kColumns);
+  // Every column shows, the sent suffix too, without scrolling.
+  EXPECT_EQ(table().table()->horizontalScrollBar()->maximum(), 0);
   // Esc closes it; the QSO window never stopped being the model's active one.
   QTest::keyClick(table().table(), Qt::Key_Escape);
   QTest::qWait(20);
