@@ -138,7 +138,7 @@ void TForm3::FormActivate() {
   shownPath_ = path;
   shown_ = std::move(bytes);
   shownMark_ = std::move(mark);
-  if (restored) app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
+  if (restored) station.sayReportRestored();
 }
 
 bool TForm3::checkShown(const tk::Path& path) {

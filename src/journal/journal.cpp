@@ -64,7 +64,7 @@ void TForm2::appendJournalRecord() {
     fs.appendDurably(station.journalPath(), record);
   }
   journaledLine_ = Edit11.text();
-  if (restored) app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
+  if (restored) station.sayReportRestored();
 }
 
 void TForm2::Edit11KeyPress(char& key) {

@@ -283,7 +283,7 @@ void LogWindow::restore() {
   TForm1& station = program_.Form1;
   if (!station.restoreReport()) return;
   follow();
-  app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
+  station.sayReportRestored();
 }
 
 std::string LogWindow::lineOf(size_t row) const {

@@ -129,6 +129,6 @@ void TForm2::Button1Click() {
   ++program_.QsoCounter;
   showNextNumber();
   if (onRecorded) later.run([&] { onRecorded(line); });
-  if (restored) later.run([&] { app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information); });
+  if (restored) later.run([&] { station.sayReportRestored(); });
   later.report();
 }

@@ -145,8 +145,7 @@ void TForm2::FormClose() {
   TForm1& station = program_.Form1;
   tk::LaterErrors later(app());
   later.run([&] {
-    if (station.restoreReport())
-      app().messageDlg(reportRestoredText(station.reportRecord.contacts()), tk::MsgKind::Information);
+    if (station.restoreReport()) station.sayReportRestored();
   });
   later.report();
   station.Button2.click();

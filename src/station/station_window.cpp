@@ -274,9 +274,11 @@ void TForm1::restoreFolder() {
   fs.syncFolder(logFolder_);
 }
 
-tk::Text reportRestoredText(int contacts) {
-  return "The report was missing; it was written again with its " + std::to_string(contacts) +
-         (contacts == 1 ? " contact" : " contacts");
+void TForm1::sayReportRestored() {
+  int contacts = reportRecord.contacts();
+  app().messageDlg("The report was missing; it was written again with its " + std::to_string(contacts) +
+                       (contacts == 1 ? " contact" : " contacts"),
+                   tk::MsgKind::Information);
 }
 
 bool TForm1::restoreReport() {

@@ -33,9 +33,6 @@ tk::Path daySequencePath(const tk::Path& base);
 tk::Text reportHeader(const tk::Text& callsign, const tk::Text& location, const tk::Text& name,
                       const tk::Text& address, const tk::Text& soapbox1, const tk::Text& soapbox2);
 
-// What the operator is told once a missing report was written again.
-tk::Text reportRestoredText(int contacts);
-
 class TForm1 : public tk::Form {
  public:
   explicit TForm1(Program& program);
@@ -92,6 +89,8 @@ class TForm1 : public tk::Form {
   // reportRecord, beside it and renamed over it. False when the report is
   // there, or this program never had one (its making failed).
   bool restoreReport();
+  // Tells the operator, once, that restoreReport wrote the report again.
+  void sayReportRestored();
   // Makes the log folder again where it is missing, with the journal as the
   // QSO window last read it, and holds it.
   void restoreFolder();
