@@ -16,7 +16,7 @@ namespace radio {
 namespace {
 
 const std::set<std::string> kKnownKeys = {"rig/address", "keyer/address", "keyer/wpm", "keyer/rst", "keyer/cut_numbers",
-                                          "keyer/esm", "keyer/f1", "keyer/f2", "keyer/f3", "keyer/f4",
+                                          "keyer/esm", "keyer/sidetone", "keyer/ptt_lead", "keyer/ptt_tail", "keyer/f1", "keyer/f2", "keyer/f3", "keyer/f4",
                                           "keyer/f5", "keyer/f6", "keyer/f7", "keyer/f8"};
 
 template <class Number>
@@ -108,6 +108,8 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
   const std::string* keying = options.keyer ? &*options.keyer : find("keyer/address");
   if (keying && tk::upperAscii(tk::trim(*keying)) == "RIG")
     s.keyerRig = true;
+  else if (keying && tk::trim(*keying).starts_with('/'))
+    s.winkeyer = tk::trim(*keying);  // a serial device: a Winkeyer
   else
     s.keyer = address(options.keyer, "--keyer", "keyer/address", kKeyerPort, keyerOff);
 
@@ -135,6 +137,20 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
       keyerOk = false;
     }
   }
+  auto number = [&](const char* key, int low, int high, const char* what, std::optional<int>& into) {
+    const std::string* v = find(key);
+    if (!v || tk::trim(*v).empty()) return;
+    int n = 0;
+    if (wholeText(tk::trim(*v), n) && n >= low && n <= high) {
+      into = n;
+    } else {
+      bad(key, *v, what, keyerOff);
+      keyerOk = false;
+    }
+  };
+  number("keyer/sidetone", 400, 4000, "not a tone from 400 to 4000 Hz", s.sidetoneHz);
+  number("keyer/ptt_lead", 0, 2500, "not a time from 0 to 2500 ms", s.pttLeadMs);
+  number("keyer/ptt_tail", 0, 2500, "not a time from 0 to 2500 ms", s.pttTailMs);
   std::string expanded;
   auto text = [&](const char* key, std::string& into) {
     const std::string* v = find(key);
@@ -153,6 +169,7 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
   if (!keyerOk) {
     s.keyer.reset();
     s.keyerRig = false;
+    s.winkeyer.clear();
   }
   if (const std::string* v = find("tour/callsigns")) s.callsigns = *v;
   for (const auto& [key, value] : file)
@@ -195,6 +212,11 @@ std::string keyerStatus(int wpm, KeyerPath path, KeyerReach reach) {
   if (reach == KeyerReach::NotReached) text += ", rig not reached";
   if (reach == KeyerReach::Refused) text += ", the rig keys no CW";
   return text;
+}
+
+std::string winkeyerStatus(int wpm, std::optional<int> revision) {
+  std::string text = "CW " + std::to_string(wpm) + " WPM, Winkeyer ";
+  return text + (revision ? "v" + std::to_string(*revision) : "not reached");
 }
 
 std::string cutNumbers(std::string_view digits) {
