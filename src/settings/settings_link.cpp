@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/program.h"
+#include "radio/serial_ports.h"
 #include "radio/station_link.h"
 #include "toolkit/text.h"
 #include "tour/tour_window.h"
@@ -22,7 +23,13 @@ std::string address(const std::optional<radio::Endpoint>& e) {
 SettingsWindow::Values valuesOf(const radio::Settings& s) {
   SettingsWindow::Values v;
   v["rig/address"] = address(s.rig);
-  v["keyer/address"] = s.keyerRig ? "rig" : address(s.keyer);
+  v["keyer/address"] = s.keyerRig ? "rig" : !s.winkeyer.empty() ? s.winkeyer : address(s.keyer);
+  auto number = [&](const char* key, const std::optional<int>& n) {
+    if (n) v[key] = std::to_string(*n);
+  };
+  number("keyer/sidetone", s.sidetoneHz);
+  number("keyer/ptt_lead", s.pttLeadMs);
+  number("keyer/ptt_tail", s.pttTailMs);
   v["keyer/wpm"] = std::to_string(s.wpm);
   v["keyer/rst"] = s.rst;
   v["keyer/cut_numbers"] = s.cutNumbers ? "true" : "false";
@@ -37,6 +44,7 @@ SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::Fi
     : program_(program), station_(station), files_(files), path_(std::move(path)) {
   SettingsWindow& window = program_.settingsWindow;
   window.inForce = [this] { return inForce(); };
+  window.serialPorts = [] { return radio::serialPorts(); };
   window.onSave = [this](const SettingsWindow::Values& v) { return save(v); };
   program_.Form1.keepStation = [this](const TForm1::StationData& s) { keepStation(s); };
 }
@@ -44,6 +52,7 @@ SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::Fi
 SettingsLink::~SettingsLink() {
   program_.settingsWindow.inForce = nullptr;
   program_.settingsWindow.onSave = nullptr;
+  program_.settingsWindow.serialPorts = nullptr;
   program_.Form1.keepStation = nullptr;
 }
 
