@@ -89,6 +89,8 @@ void StationLink::apply(Settings settings) {
 void StationLink::openWinkeyer(bool moved) {
   if (moved) winkeyer_.reset();
   if (settings_.winkeyer.empty()) return;
+  // The Winkeyer's slowest is above cwdaemon's.
+  wpm_ = std::max(wpm_, winkeyer::kMinWpm);
   if (winkeyer_) {
     winkeyer_->setSpeed(wpm_);
     return;
@@ -242,7 +244,7 @@ void StationLink::stop() {
 }
 
 void StationLink::changeSpeed(int delta) {
-  wpm_ = std::clamp(wpm_ + delta, kMinWpm, kMaxWpm);
+  wpm_ = std::clamp(wpm_ + delta, winkeyer_ ? winkeyer::kMinWpm : kMinWpm, kMaxWpm);
   if (winkeyer_) {
     winkeyer_->setSpeed(wpm_);
   } else if (keyer_) {

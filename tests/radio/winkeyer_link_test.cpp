@@ -61,9 +61,26 @@ TEST_F(WinkeyerLinkTest, HostOpenTheSettingsTheBufferClearAndHostClose) {
   EXPECT_EQ(device->events().back(), "host close");
 }
 
+TEST_F(WinkeyerLinkTest, EnterSendsMessageAndTheSlowestSpeedIsTheDevicesOwn) {
+  start();
+  radio::Settings s = settings();
+  s.esm = true;
+  s.wpm = 6;
+  open(s);
+  ASSERT_TRUE(status("CW 6 WPM, Winkeyer v31"));
+  app().selectItem(f2().ListBox1, 1);
+  typeKeys("q1bcd\r");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return device->received() == "Q1BCD 599 001 QRP"; }, 3000)) << device->received();
+  // cwdaemon keys 4 WPM, the Winkeyer no slower than 5.
+  key(Qt::Key_PageDown);
+  key(Qt::Key_PageDown);
+  EXPECT_EQ(label(f2().keyerStatus), "CW 5 WPM, Winkeyer v31");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return saw("speed 5"); }, 2000));
+}
+
 TEST_F(WinkeyerLinkTest, ALongTextFillsTheBufferNoFurtherThanXoffAllows) {
   wkemu::Options o;
-  o.charMs = 20;  // slower than the wire: the buffer fills
+  o.charMs = 30;  // slower than the wire: the buffer fills
   start(o);
   open(settings());
   ASSERT_TRUE(status("CW 24 WPM, Winkeyer v31"));
