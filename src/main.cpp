@@ -47,7 +47,7 @@ std::optional<int> commandLine(int argc, char** argv, settings::CommandLine& sta
   // Over the settings file; a bad address is reported once the program runs.
   QCommandLineOption rig(QStringLiteral("rig"), QStringLiteral("Reads the band from rigctld at HOST:PORT."),
                          QStringLiteral("HOST:PORT"));
-  QCommandLineOption keyer(QStringLiteral("keyer"), QStringLiteral("Keys CW through cwdaemon at HOST:PORT or the rig (rig)."),
+  QCommandLineOption keyer(QStringLiteral("keyer"), QStringLiteral("Keys CW through cwdaemon at HOST:PORT, the rig (rig) or a Winkeyer on a serial device (its path)."),
                            QStringLiteral("HOST:PORT"));
   parser.addOptions({rig, keyer});
   QCommandLineOption carryOn(QStringLiteral("continue"),

@@ -44,6 +44,11 @@ struct Settings {
   std::optional<Endpoint> keyer;  // cwdaemon
   // Keying through the rig link instead: rigctld's send_morse.
   bool keyerRig = false;
+  // Or a Winkeyer on this serial device; empty for none.
+  std::string winkeyer;
+  // The Winkeyer's sidetone and PTT timing; none keeps the device's own.
+  std::optional<int> sidetoneHz;
+  std::optional<int> pttLeadMs, pttTailMs;
   int wpm = 24;
   std::string rst = "599";  // {rst} while the sent-RST box is empty
   bool cutNumbers = false;
@@ -75,6 +80,8 @@ enum class KeyerPath { Cwdaemon, Rig, RigWithoutAddress };
 enum class KeyerReach { Reached, NotReached, Refused };
 // "CW 24 WPM", "CW 24 WPM via rig, rig not reached" and the like.
 std::string keyerStatus(int wpm, KeyerPath path, KeyerReach reach);
+// "CW 24 WPM, Winkeyer v31", or "not reached" without a revision.
+std::string winkeyerStatus(int wpm, std::optional<int> revision);
 // Shown once a function key is pressed with no keyer set.
 constexpr const char* kKeyingOff = "CW off: no keyer set, F9 opens the settings";
 

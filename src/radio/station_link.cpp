@@ -45,6 +45,8 @@ void StationLink::apply(Settings settings) {
   bool rigMoved = !rig_ || settings.rig != settings_.rig;
   // Keying through the rig leaves no cwdaemon link, whatever its address.
   bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer || settings.keyerRig;
+  bool winkeyerMoved = settings.winkeyer != settings_.winkeyer || settings.sidetoneHz != settings_.sidetoneHz ||
+                       settings.pttLeadMs != settings_.pttLeadMs || settings.pttTailMs != settings_.pttTailMs;
   // Page Up and Page Down hold until the speed setting itself changes.
   if (settings.wpm != settings_.wpm) wpm_ = settings.wpm;
   settings_ = std::move(settings);
@@ -73,6 +75,7 @@ void StationLink::apply(Settings settings) {
       showStatus(program_.Form2.keyerStatus, keyerStatusText());
     };
   }
+  openWinkeyer(winkeyerMoved);
   if (keying()) qso.keyerStatus.setCaption(keyerStatusText());
   qso.keyerStatus.setVisible(keying());
   if (keying())
@@ -81,6 +84,27 @@ void StationLink::apply(Settings settings) {
     view_.onCommandKey = nullptr;
   showSettingsProblem();
   view_.sync();
+}
+
+void StationLink::openWinkeyer(bool moved) {
+  if (moved) winkeyer_.reset();
+  if (settings_.winkeyer.empty()) return;
+  // The Winkeyer's slowest is above cwdaemon's.
+  wpm_ = std::max(wpm_, winkeyer::kMinWpm);
+  if (winkeyer_) {
+    winkeyer_->setSpeed(wpm_);
+    return;
+  }
+  winkeyer::Setup setup{wpm_, settings_.sidetoneHz, settings_.pttLeadMs, settings_.pttTailMs};
+  winkeyer_ = std::make_unique<WinkeyerLink>(QString::fromStdString(settings_.winkeyer), setup);
+  winkeyer_->onReached = [this](std::optional<int>) {
+    showStatus(program_.Form2.keyerStatus, keyerStatusText());
+  };
+  winkeyer_->onSpeedPot = [this](int wpm) {
+    wpm_ = std::clamp(wpm, kMinWpm, kMaxWpm);
+    if (wpm_ != wpm) winkeyer_->setSpeed(wpm_);
+    showStatus(program_.Form2.keyerStatus, keyerStatusText());
+  };
 }
 
 // Rig and keyer are off for want of their settings: the operator sees why.
@@ -190,6 +214,10 @@ std::string StationLink::messageText(std::initializer_list<int> fkeys) {
 
 void StationLink::send(const std::string& text) {
   if (text.empty()) return;
+  if (winkeyer_) {
+    winkeyer_->sendText(text);
+    return;
+  }
   if (keyer_) {
     if (!speedSent_) keyer_->send(speedRequest(wpm_));
     speedSent_ = true;
@@ -205,7 +233,9 @@ void StationLink::send(const std::string& text) {
 }
 
 void StationLink::stop() {
-  if (keyer_) {
+  if (winkeyer_) {
+    winkeyer_->stop();
+  } else if (keyer_) {
     keyer_->stop();
   } else if (settings_.keyerRig && rig_) {
     rig_->dropCommands();
@@ -214,8 +244,10 @@ void StationLink::stop() {
 }
 
 void StationLink::changeSpeed(int delta) {
-  wpm_ = std::clamp(wpm_ + delta, kMinWpm, kMaxWpm);
-  if (keyer_) {
+  wpm_ = std::clamp(wpm_ + delta, winkeyer_ ? winkeyer::kMinWpm : kMinWpm, kMaxWpm);
+  if (winkeyer_) {
+    winkeyer_->setSpeed(wpm_);
+  } else if (keyer_) {
     keyer_->send(speedRequest(wpm_));
     speedSent_ = true;
   } else if (settings_.keyerRig && rig_) {
@@ -233,6 +265,7 @@ void StationLink::morseAnswer(std::optional<int> report) {
 }
 
 std::string StationLink::keyerStatusText() const {
+  if (winkeyer_) return winkeyerStatus(wpm_, winkeyer_->revision());
   if (!settings_.keyerRig) return keyerStatus(wpm_, KeyerPath::Cwdaemon, reached_ ? KeyerReach::Reached : KeyerReach::NotReached);
   if (!rig_) return keyerStatus(wpm_, KeyerPath::RigWithoutAddress, KeyerReach::NotReached);
   return keyerStatus(wpm_, KeyerPath::Rig,

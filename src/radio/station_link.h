@@ -12,6 +12,7 @@
 #include "radio/keyer.h"
 #include "radio/rig.h"
 #include "radio/rules.h"
+#include "radio/winkeyer_link.h"
 #include "toolkit/text.h"
 
 class QKeyEvent;
@@ -44,7 +45,8 @@ class StationLink {
   void rigReport(std::optional<long long> hz);
   void keepFrequency(const tk::Text& line);
   bool commandKey(tk::Form& form, const QKeyEvent& e);
-  bool keying() const { return keyer_ || settings_.keyerRig; }
+  bool keying() const { return keyer_ || winkeyer_ || settings_.keyerRig; }
+  void openWinkeyer(bool moved);
   // The text of function keys 1 to 8 from the boxes as they read now.
   std::string messageText(std::initializer_list<int> fkeys);
   void send(const std::string& text);
@@ -60,6 +62,7 @@ class StationLink {
   Settings settings_;
   std::unique_ptr<RigLink> rig_;
   std::unique_ptr<Keyer> keyer_;
+  std::unique_ptr<WinkeyerLink> winkeyer_;
   // The QSO window's own function keys, under the link's.
   std::function<bool(int)> windowKeys_;
   int wpm_ = 24;
