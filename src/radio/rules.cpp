@@ -154,6 +154,7 @@ Loaded parseSettings(const Values& file, const CommandLine& options, const std::
     s.keyer.reset();
     s.keyerRig = false;
   }
+  parseClusterSettings(file, options, fileName, out);
   if (const std::string* v = find("tour/callsigns")) s.callsigns = *v;
   for (const auto& [key, value] : file)
     if (key.starts_with("station/")) s.station[key.substr(8)] = value;

@@ -15,6 +15,7 @@ namespace radio {
 
 constexpr std::uint16_t kRigPort = 4532;    // rigctld
 constexpr std::uint16_t kKeyerPort = 6789;  // cwdaemon
+constexpr std::uint16_t kClusterPort = 7300;  // the usual DX cluster telnet port
 // The speeds cwdaemon accepts.
 constexpr int kMinWpm = 4;
 constexpr int kMaxWpm = 60;
@@ -50,6 +51,11 @@ struct Settings {
   // Enter Sends Message: Enter that completes Call sends F5 and F2, Enter
   // that records the contact F3.
   bool esm = false;
+  // [cluster]: the spots' source, the callsign to log in with (empty: the
+  // station's) and the age in minutes at which a spot is dropped.
+  std::optional<Endpoint> cluster;
+  std::string clusterLogin;
+  int clusterMaxAge = 30;
   std::string callsigns;  // tour/callsigns: the tour window's callsign list; empty for the default
   // [station]: the station window's boxes as "Generate " kept them, by key.
   std::map<std::string, std::string> station;
@@ -62,6 +68,7 @@ using Values = std::map<std::string, std::string>;
 
 struct CommandLine {
   std::optional<std::string> rig, keyer;  // --rig, --keyer
+  std::optional<std::string> cluster = {};  // --cluster
 };
 
 struct Loaded {
@@ -79,6 +86,8 @@ struct Loaded {
 // A bad value turns its feature off; an unknown key of the rig and keyer
 // sections is only reported. The tour window's callsign list comes along.
 Loaded parseSettings(const Values& file, const CommandLine& options, const std::string& fileName);
+// The [cluster] group and --cluster into `out`; a bad value turns the link off.
+void parseClusterSettings(const Values& file, const CommandLine& options, const std::string& fileName, Loaded& out);
 
 // "7000" or "14000" for a frequency in a contest band, else empty.
 std::string bandOf(long long hz);
