@@ -86,6 +86,11 @@ std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::
 
   std::string oldList = station_.settings().callsigns;
   radio::Settings& s = loaded.settings;
+  // The window does not edit the cluster link: it stays as it is.
+  const radio::Settings& before = station_.settings();
+  s.cluster = before.cluster;
+  s.clusterLogin = before.clusterLogin;
+  s.clusterMaxAge = before.clusterMaxAge;
   kept_ = s.station;
   station_.apply(s);
   if (s.callsigns != oldList) program_.tourWindow.setCallList(s.callsigns);
