@@ -90,9 +90,13 @@ BandMapTable::BandMapTable(ProgramView& view, BandMap& map, QWidget* window)
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 2);
+  // Widths from the font, never from the rows: sizing columns to their
+  // contents would read every spot at each redraw.
+  QFontMetrics metrics(font());
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(Call, QHeaderView::Stretch);
-  horizontalHeader()->setSectionResizeMode(Frequency, QHeaderView::ResizeToContents);
-  horizontalHeader()->setSectionResizeMode(Age, QHeaderView::ResizeToContents);
+  horizontalHeader()->resizeSection(Frequency, metrics.horizontalAdvance(QStringLiteral("14350.0")) + 10);
+  horizontalHeader()->resizeSection(Age, metrics.horizontalAdvance(QStringLiteral("Min")) + 10);
   setShowGrid(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const tk::Rect& g = map.geometry;
