@@ -49,9 +49,10 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
                          QStringLiteral("HOST:PORT"));
   QCommandLineOption keyer(QStringLiteral("keyer"), QStringLiteral("Keys CW through cwdaemon at HOST:PORT or the rig (rig)."),
                            QStringLiteral("HOST:PORT"));
+  // ADDRESS, not HOST:PORT: the help's columns stay where they were.
   QCommandLineOption cluster(QStringLiteral("cluster"),
-                             QStringLiteral("Reads spots for the band map from a DX cluster or skimmer server at HOST:PORT."),
-                             QStringLiteral("HOST:PORT"));
+                             QStringLiteral("Spots for the band map from a DX cluster at HOST:PORT."),
+                             QStringLiteral("ADDRESS"));
   parser.addOptions({rig, keyer, cluster});
   QCommandLineOption carryOn(QStringLiteral("continue"),
                              QStringLiteral("Carries on with the open log in FOLDER, without asking."),

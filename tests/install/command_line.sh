@@ -21,6 +21,8 @@ cases=(
   "--help|0|  --rig <HOST:PORT>    Reads the band from rigctld at HOST:PORT.|"
   "--help|0|  --keyer <HOST:PORT>  Keys CW through cwdaemon at HOST:PORT or the rig (rig).|"
   "--rig|2||Missing value after '--rig'"
+  "--help|0|  --cluster <ADDRESS>  Spots for the band map from a DX cluster at HOST:PORT.|"
+  "--cluster|2||Missing value after '--cluster'"
   "--help|0|  --continue <FOLDER>  Carries on with the open log in FOLDER, without asking.|"
   "--continue|2||Missing value after '--continue'"
   "--bogus|2||Unknown option 'bogus'"
