@@ -103,7 +103,8 @@ screenshot band_map_worked
 # The server drops the link; a spot it has since comes on the next one.
 echo 'DX de Q9SK-#:     7020.0  Q1LATE         CW    12 dB  25 WPM  CQ      0613Z' >>"$SPOTS"
 touch "$WORK/drop"
-eventually logged_in 2 || sleep 5
+# The first pause after a drop is two seconds.
+for _ in $(seq 100); do logged_in 2 && break; sleep 0.1; done
 logged_in 2 || fail "no second login after the drop: $(cat "$WORK/cluster.log")"
 sleep 1
 keys ctrl+Up

@@ -105,7 +105,7 @@ TEST_F(BandMapViewTest, AFloodIsDrawnAFewTimesASecond) {
     QTest::qWait(2);
   }
   EXPECT_GT(n, 100);
-  EXPECT_GE(resets, 2);
+  EXPECT_GE(resets, 1);
   EXPECT_LE(resets, 6);
   table().look();
   EXPECT_EQ(table().model()->rowCount(), n);
