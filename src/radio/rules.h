@@ -14,6 +14,7 @@ namespace radio {
 
 constexpr std::uint16_t kRigPort = 4532;    // rigctld
 constexpr std::uint16_t kKeyerPort = 6789;  // cwdaemon
+constexpr std::uint16_t kClusterPort = 7300;  // the usual DX cluster telnet port
 // The speeds cwdaemon accepts.
 constexpr int kMinWpm = 4;
 constexpr int kMaxWpm = 60;
@@ -56,6 +57,11 @@ struct Settings {
   // Enter Sends Message: Enter that completes Call sends F5 and F2, Enter
   // that records the contact F3.
   bool esm = false;
+  // [cluster]: the spots' source, the callsign to log in with (empty: the
+  // station's) and the age in minutes at which a spot is dropped.
+  std::optional<Endpoint> cluster;
+  std::string clusterLogin;
+  int clusterMaxAge = 30;
   // Why the settings file was not read; empty when it was, or is missing.
   // The links say it where they would show their state.
   std::string fileProblem;

@@ -12,6 +12,7 @@ const std::vector<Group>& groups() {
        {"address", "wpm", "rst", "cut_numbers", "esm", "sidetone", "ptt_lead", "ptt_tail", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"},
        parseKeyer,
        writeKeyer},
+      {"cluster", {"address", "login", "max_age"}, parseCluster, writeCluster},
       {"tour", {}, parseTour, writeTour},
       {"station", {}, parseStation, writeStation},
   };

@@ -50,6 +50,10 @@ void writeRig(const Settings& from, Values& into);
 // report, F1 to F8, ESM, the Winkeyer's sidetone and PTT timing.
 void parseKeyer(Reading& file, Settings& into);
 void writeKeyer(const Settings& from, Values& into);
+// [cluster]: the DX cluster's address (or --cluster), the login, the age at
+// which a spot is dropped.
+void parseCluster(Reading& file, Settings& into);
+void writeCluster(const Settings& from, Values& into);
 // [tour]: the tour window's callsign list.
 void parseTour(Reading& file, Settings& into);
 void writeTour(const Settings& from, Values& into);

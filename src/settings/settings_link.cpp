@@ -69,6 +69,11 @@ std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::
   if (!settings::keepSettings(files_, path_, groups, &problem)) return SettingsWindow::Refusal{{}, {}, problem};
 
   settings::Settings& s = loaded.settings;
+  // The window does not edit the cluster link: it stays as it is.
+  const radio::Settings& before = station_.settings();
+  s.radio.cluster = before.cluster;
+  s.radio.clusterLogin = before.clusterLogin;
+  s.radio.clusterMaxAge = before.clusterMaxAge;
   stationData_ = s.station;
   station_.apply(s.radio);
   if (s.callsigns != callsigns_) program_.tourWindow.setCallList(s.callsigns);

@@ -77,6 +77,8 @@ class Log {
   int rateWithin(int minutes, int now) const;
   // Worked on `band` in a tour before `tour` but not in `tour`, sorted.
   std::vector<std::string> notYet(int band, int tour) const;
+  // Contacts with `call` on `band` in each tour; nothing when never worked there.
+  const std::array<int, kTours>* tours(int band, std::string_view call) const;
   // Every callsign worked, once each, each followed by a line feed.
   const std::string& calls() const { return calls_; }
   const CallIndex& callIndex() const { return callIndex_; }

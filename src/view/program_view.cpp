@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include "resources/embedded.h"
+#include "cluster/band_map.h"
 #include "logtable/log_window.h"
+#include "qso/qso_window.h"
 #include "toolkit/application.h"
+#include "view/band_map_view.h"
 #include "view/jpeg.h"
 #include "view/log_table.h"
 #include "view/widgets.h"
@@ -170,6 +173,7 @@ ProgramView::ProgramView(Program& program) : program_(program) {
     auto* w = new FormWindow(*this, *f);
     windows_.push_back(w);
     if (f == &program.logWindow) logTable_ = new LogTable(*this, program.logWindow, w);
+    if (f == &program.bandMap) bandMapTable_ = new BandMapTable(*this, program.bandMap, w);
     for (auto& t : f->timers()) {
       auto* timer = new QTimer(this);
       tk::Timer* model = t.get();
@@ -225,6 +229,17 @@ bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
     for (FormWindow* candidate : windows_)
       if (candidate == static_cast<QWidget*>(watched)->window()) w = candidate;
     if (w && w->form().visible() && app().activeForm() != &w->form()) app().activateByUser(w->form());
+  }
+  // Ctrl+Up and Ctrl+Down in the QSO window: to the next spot of the band map.
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && !QApplication::activeModalWidget() &&
+      static_cast<QWidget*>(watched)->window() == window(&program_.Form2)) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      program_.bandMap.jump(key->key() == Qt::Key_Up ? 1 : -1);
+      sync();
+      return true;
+    }
   }
   if (e->type() == QEvent::KeyPress && onCommandKey && watched->isWidgetType() && !QApplication::activeModalWidget()) {
     auto* key = static_cast<QKeyEvent*>(e);

@@ -22,6 +22,8 @@ cases=(
   "--help|0|  --keyer <HOST:PORT>  Keys CW through cwdaemon at HOST:PORT, the rig (rig) or|"
   "--help|0|                       a Winkeyer on a serial device (its path).|"
   "--rig|2||Missing value after '--rig'"
+  "--help|0|  --cluster <ADDRESS>  Spots for the band map from a DX cluster at HOST:PORT.|"
+  "--cluster|2||Missing value after '--cluster'"
   "--help|0|  --continue <FOLDER>  Carries on with the open log in FOLDER, without asking.|"
   "--continue|2||Missing value after '--continue'"
   "--bogus|2||Unknown option 'bogus'"
