@@ -70,7 +70,6 @@ SettingsWindow::SettingsWindow(Program& program)
   setCaption("Settings");
   geometry = {140, 40, 760, 568};
   font = {kPixels, false};
-  keepOnScreen = true;
 
   text(add<tk::Label>("stationHeading"), kLeftLabel, 8, "Station data", true);
   for (int i = 0; i < 6; ++i) {

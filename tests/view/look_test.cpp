@@ -236,13 +236,21 @@ TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
   }
 }
 
-// Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5 (see CMakeLists.txt).
-TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndTheOthersWhereTheyWereDrawn) {
+// Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5 (see CMakeLists.txt),
+// where the two do not fit one below the other where drawn: the QSO window
+// moves up, keeping its left edge.
+TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndNeverOverTheQsoWindow) {
   makeView();
   QScreen* screen = QGuiApplication::primaryScreen();
-  EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+  double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+  EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), scale);
   app().click(f1().Button1);
   view::FormWindow* tours = view->window(&p().tourWindow);
+  view::FormWindow* qso = view->window(&f2());
+  const QRect area = screen->availableGeometry();
+  // Drawn for a larger screen than Qt's offscreen one; where it fits, as drawn.
+  const int qsoLeft = qso->x();
+  if (area.width() >= 1024) EXPECT_EQ(qsoLeft, f2().geometry.left);
   for (int round = 0; round < 2; ++round) {  // shown again after the first frame
     app().functionKey(f2(), 12);
     ASSERT_TRUE(tours->isVisible());
@@ -250,11 +258,31 @@ TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndTheOthersWhereTheyWer
     EXPECT_TRUE(screen->availableGeometry().contains(frame))
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
         << screen->availableGeometry().width() << "x" << screen->availableGeometry().height();
+    EXPECT_TRUE(screen->availableGeometry().contains(qso->frameGeometry()));
+    EXPECT_FALSE(frame.intersects(qso->frameGeometry()))
+        << "tours " << frame.y() << "-" << frame.bottom() << ", QSO " << qso->frameGeometry().y() << "-"
+        << qso->frameGeometry().bottom();
+    EXPECT_EQ(qso->x(), qsoLeft);
     app().functionKey(f2(), 12);
   }
+  // Where both fit one below the other, the QSO window stays where drawn.
+  if (area.height() >= 768) {
+    EXPECT_EQ(qso->y(), f2().geometry.top);
+  }
+}
+
+// The report editor is drawn with its title bar above the screen's top edge.
+TEST_F(ViewLookTest, TheEditorKeepsItsLeftEdgeWithItsTitleBarOnTheScreen) {
+  makeView();
+  app().click(f1().Button1);
   app().click(f2().Button2);
-  for (tk::Form* form : {static_cast<tk::Form*>(&f2()), static_cast<tk::Form*>(&f3())})
-    EXPECT_EQ(view->window(form)->pos(), QPoint(form->geometry.left, form->geometry.top)) << form->name();
+  view::FormWindow* editor = view->window(&f3());
+  ASSERT_TRUE(editor->isVisible());
+  ASSERT_LT(f3().geometry.top, 0);
+  EXPECT_EQ(editor->x(), f3().geometry.left);
+  // Room for the title bar the window manager adds above the client area.
+  EXPECT_GE(editor->geometry().top(), QGuiApplication::primaryScreen()->availableGeometry().top() + 19);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(editor->frameGeometry()));
 }
 
 // Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5: inside the screen
