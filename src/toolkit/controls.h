@@ -64,6 +64,9 @@ class Control {
   Font font;
   Color color;
   int tabOrder = -1;  // -1: not a tab stop
+  // The English meaning of a Russian caption or text, shown as its tooltip
+  // (UTF-8); the caption itself stays as drawn.
+  std::string hint;
 
   bool visible() const { return visible_; }
   void setVisible(bool v);

@@ -66,6 +66,7 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
   if ((c.kind() == tk::Kind::Edit || c.kind() == tk::Kind::Memo) && c.color.role == tk::Color::Rgb)
     setColors(w, QPalette::Base, QPalette::Text, c.color);
   w->setObjectName(QString::fromStdString(c.name()));
+  if (!c.hint.empty()) w->setToolTip(QString::fromStdString(c.hint));
   w->setFont(fontOf(c.font));
   int width = c.geometry.width, height = c.geometry.height;
   if (c.kind() == tk::Kind::Label) {

@@ -7,10 +7,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "../model/harness.h"
@@ -234,6 +236,33 @@ TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
     EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48))) << form->name();
     EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256))) << form->name();
   }
+}
+
+// Every caption in Russian carries its meaning in English as a tooltip. The
+// repeat box's text is Russian too.
+TEST_F(ViewLookTest, RussianCaptionsHaveEnglishTooltips) {
+  makeView();
+  auto russian = [](const tk::Text& t) {
+    return std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  };
+  int seen = 0;
+  for (tk::Form* form : app().forms())
+    for (auto& c : form->controls()) {
+      tk::Text caption;
+      if (auto* l = dynamic_cast<tk::Label*>(c.get())) caption = l->caption();
+      if (auto* b = dynamic_cast<tk::Button*>(c.get())) caption = b->caption();
+      if (auto* x = dynamic_cast<tk::CheckBox*>(c.get())) caption = x->caption();
+      if (c.get() == &f2().Edit14) caption = tk::fromUtf8("Agn QSO(Повтор)");
+      if (!russian(caption)) continue;
+      ++seen;
+      QString tip = view->widget(c.get())->toolTip();
+      EXPECT_FALSE(tip.isEmpty()) << form->name() << "." << c->name();
+      // Latin words for whoever reads no Russian; the Russian word is quoted at most.
+      EXPECT_TRUE(tip.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}")))) << tip.toStdString();
+    }
+  // The QSO window's two buttons and two "№ QSO" headings, the editor's
+  // label and two buttons, the repeat box.
+  EXPECT_EQ(seen, 8);
 }
 
 // Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5 (see CMakeLists.txt),
