@@ -67,6 +67,7 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
     setColors(w, QPalette::Base, QPalette::Text, c.color);
   w->setObjectName(QString::fromStdString(c.name()));
   if (!c.hint.empty()) w->setToolTip(QString::fromStdString(c.hint));
+  w->setEnabled(c.enabled());
   w->setFont(fontOf(c.font));
   int width = c.geometry.width, height = c.geometry.height;
   if (c.kind() == tk::Kind::Label) {
@@ -270,6 +271,8 @@ void ProgramView::push(tk::Control& c, unsigned what) {
   QWidget* w = widget(&c);
   if (!w) return;
   if (what & tk::kVisibleChanged) w->setVisible(c.visible());
+  if (what & tk::kEnabledChanged) w->setEnabled(c.enabled());
+  if (what & tk::kFontChanged) w->setFont(fontOf(c.font));
   // A hidden control waits, and so does every control of a hidden window.
   if (!c.visible() || !c.form().visible()) {
     deferred_[&c] |= what & ~tk::kVisibleChanged;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
@@ -238,6 +239,29 @@ TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
   }
 }
 
+// With [editor] fixed_font, the report shows in the system's fixed-width
+// font at the size drawn; off again, in the font drawn.
+TEST_F(ViewLookTest, TheEditorsFixedWidthFontFollowsTheSetting) {
+  makeView();
+  app().click(f1().Button1);
+  app().click(f2().Button2);
+  QWidget* memo = view->widget(&f3().Memo1);
+  // Columns line up when every letter is as wide as the next.
+  auto sameWidths = [&] {
+    QFontMetrics m(memo->font());
+    return m.horizontalAdvance(QStringLiteral("iiii")) == m.horizontalAdvance(QStringLiteral("WWWW"));
+  };
+  EXPECT_FALSE(sameWidths());
+  for (bool fixed : {true, false}) {
+    f3().setFixedFont(fixed);
+    view->sync();
+    QFontInfo shown(memo->font());
+    EXPECT_EQ(sameWidths(), fixed) << shown.family().toStdString();
+    EXPECT_EQ(shown.pixelSize(), 13);
+    EXPECT_TRUE(shown.bold());
+  }
+}
+
 // Every caption in Russian carries its meaning in English as a tooltip. The
 // repeat box's text is Russian too.
 TEST_F(ViewLookTest, RussianCaptionsHaveEnglishTooltips) {
@@ -279,7 +303,9 @@ TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndNeverOverTheQsoWindow
   const QRect area = screen->availableGeometry();
   // Drawn for a larger screen than Qt's offscreen one; where it fits, as drawn.
   const int qsoLeft = qso->x();
-  if (area.width() >= 1024) EXPECT_EQ(qsoLeft, f2().geometry.left);
+  if (area.width() >= 1024) {
+    EXPECT_EQ(qsoLeft, f2().geometry.left);
+  }
   for (int round = 0; round < 2; ++round) {  // shown again after the first frame
     app().functionKey(f2(), 12);
     ASSERT_TRUE(tours->isVisible());
