@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   dialogs.setView(&view);
   radio::StationLink station(view, start.radio);
   // The settings window (F9) and the station data "Generate " keeps.
-  SettingsLink settingsLink(program, station, files, settings::settingsPath(), start);
+  SettingsLink settingsLink(program, station, files, settings::settingsPath(), start, stationOptions);
   if (continueFolder) {
     tk::Text message;
     bool carried = program.Form1.continueLog(*continueFolder, message);

@@ -91,6 +91,7 @@ TForm3::TForm3(Program& program)
   Label1.geometry = {112, 352, 0, 0};
   Label1.font = {16, true};
   Label1.setCaption(tk::fromUtf8("Не тяните с отправкой отчёта!"));
+  Label1.hint = "Don't put off sending the report!";
   Image1.geometry = {408, 328, 65, 81};
   Image1.picture = "editor";
   Button1.geometry = {16, 424, 217, 33};
@@ -100,10 +101,12 @@ TForm3::TForm3(Program& program)
   Button2.geometry = {472, 424, 201, 33};
   Button2.font = {13, true};
   Button2.setCaption(tk::fromUtf8("Сохранить отчёт и выйти"));
+  Button2.hint = "Save the report and quit";
   Button2.tabOrder = 2;
   Button3.geometry = {272, 424, 153, 33};
   Button3.font = {11, true};
   Button3.setCaption(tk::fromUtf8("Скрыть редактор"));
+  Button3.hint = "Hide the editor";
   Button3.tabOrder = 3;
 
   onActivate = [this] { FormActivate(); };

@@ -46,6 +46,9 @@ class TForm3 : public tk::Form {
   void Button3Click();
   // Visible with a text that differs from the report as it loaded or saved it.
   bool unsaved() const;
+  // The report in the system's fixed-width font at the drawn size, so that a
+  // shifted column shows; off: the font drawn.
+  void setFixedFont(bool on) { Memo1.setFont({Memo1.font.pixels, Memo1.font.bold, on}); }
 
  private:
   // Replaces the report with `text`; a failed save leaves the old report

@@ -143,7 +143,6 @@ LogWindow::LogWindow(Program& program)
   // The table takes the keys itself; the QSO window stays the program's
   // active window, so closing the table gives its box the keyboard back.
   neverActive = true;
-  keepOnScreen = true;
   tick.interval = 1000;
   tick.enabled = false;
   // An editor's save replaces the report: seen within a second.

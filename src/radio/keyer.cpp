@@ -90,6 +90,8 @@ void Keyer::answered() {
       awaited_.clear();
       partDeadline_.stop();
       nextPart();
+    } else if (onAnswer) {
+      onAnswer(answer.toStdString());
     }
   }
 }

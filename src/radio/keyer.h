@@ -31,6 +31,8 @@ class Keyer {
   // Whether the last datagram found a listener, as far as the system tells
   // (a refusal comes back from a local port where nothing listens).
   std::function<void(bool)> onReached;
+  // Each answer of cwdaemon that no text of sendText awaits.
+  std::function<void(const std::string&)> onAnswer;
 
  private:
   void write(const QByteArray& datagram);

@@ -42,6 +42,10 @@ class StationLink {
   // Message count from the next key.
   void apply(Settings settings);
   const Settings& settings() const { return settings_; }
+  // "E" through the Winkeyer in force when it is the one at `device` (its
+  // port is held, a try could not open it): what it answered; none when the
+  // keyer in force is another.
+  std::optional<std::string> tryWinkeyer(const std::string& device);
 
  private:
   void showSettingsProblem();

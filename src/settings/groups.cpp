@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "toolkit/text.h"
+
 namespace settings {
 
 const std::vector<Group>& groups() {
@@ -14,6 +16,7 @@ const std::vector<Group>& groups() {
        writeKeyer},
       {"cluster", {"address", "login", "max_age"}, parseCluster, writeCluster},
       {"tour", {}, parseTour, writeTour},
+      {"editor", {"fixed_font"}, parseEditor, writeEditor},
       {"station", {}, parseStation, writeStation},
   };
   return all;
@@ -64,6 +67,26 @@ void parseTour(Reading& file, Settings& into) {
 }
 
 void writeTour(const Settings& from, Values& into) { into["tour/callsigns"] = from.callsigns; }
+
+bool parseBool(std::string_view s, bool& out) {
+  std::string word = tk::upperAscii(tk::trim(s));
+  for (const char* yes : {"TRUE", "YES", "ON", "1"})
+    if (word == yes) return out = true;
+  for (const char* no : {"FALSE", "NO", "OFF", "0"})
+    if (word == no) {
+      out = false;
+      return true;
+    }
+  return false;
+}
+
+void parseEditor(Reading& file, Settings& into) {
+  if (const std::string* v = file.find("editor/fixed_font"))
+    if (!parseBool(*v, into.editorFixedFont))
+      file.bad("editor/fixed_font", *v, "neither true nor false", "the editor keeps its font");
+}
+
+void writeEditor(const Settings& from, Values& into) { into["editor/fixed_font"] = from.editorFixedFont ? "true" : "false"; }
 
 void parseStation(Reading& file, Settings& into) {
   for (auto& [key, value] : file.group("station")) into.station[key] = value;

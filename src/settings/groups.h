@@ -4,6 +4,7 @@
 // its own reading and writing. A new part adds its functions here and its
 // line to groups().
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/settings.h"
@@ -29,6 +30,10 @@ class Reading {
   const std::string& fileName_;
   Loaded& out_;
 };
+
+// A yes or no as the file may spell it (true/false, yes/no, on/off, 1/0);
+// false when it is neither.
+bool parseBool(std::string_view text, bool& out);
 
 struct Group {
   const char* name;
@@ -57,6 +62,9 @@ void writeCluster(const Settings& from, Values& into);
 // [tour]: the tour window's callsign list.
 void parseTour(Reading& file, Settings& into);
 void writeTour(const Settings& from, Values& into);
+// [editor]: the report editor's font.
+void parseEditor(Reading& file, Settings& into);
+void writeEditor(const Settings& from, Values& into);
 // [station]: the station data "Generate " kept.
 void parseStation(Reading& file, Settings& into);
 void writeStation(const Settings& from, Values& into);

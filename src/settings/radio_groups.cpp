@@ -12,18 +12,6 @@ namespace {
 const char* const kRigOff = "the rig link stays off";
 const char* const kKeyerOff = "CW keying stays off";
 
-bool parseBool(std::string_view s, bool& out) {
-  std::string word = tk::upperAscii(s);
-  for (const char* yes : {"TRUE", "YES", "ON", "1"})
-    if (word == yes) return out = true;
-  for (const char* no : {"FALSE", "NO", "OFF", "0"})
-    if (word == no) {
-      out = false;
-      return true;
-    }
-  return false;
-}
-
 bool wholeNumber(std::string_view s, int& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && !s.empty();

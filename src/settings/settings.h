@@ -25,6 +25,7 @@ struct Settings {
   radio::Settings radio;  // [rig] and [keyer]
   std::string callsigns;  // [tour] callsigns: the tour window's callsign list; empty for the default
   StationData station;    // [station]: the station window's boxes as "Generate " kept them
+  bool editorFixedFont = false;  // [editor] fixed_font: the report editor in a fixed-width font
 };
 
 struct Loaded {

@@ -6,20 +6,31 @@
 
 #include "app/program.h"
 #include "radio/serial_ports.h"
+#include "editor/editor_window.h"
+#include "radio/probe.h"
 #include "radio/station_link.h"
 #include "station/station_window.h"
 #include "toolkit/text.h"
 #include "tour/tour_window.h"
 
 SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::FileSystem& files, QString path,
-                           const settings::Settings& start)
+                           const settings::Settings& start, const settings::CommandLine& options)
     : program_(program),
       station_(station),
       files_(files),
       path_(std::move(path)),
       callsigns_(start.callsigns),
-      stationData_(start.station) {
+      stationData_(start.station),
+      editorFixedFont_(start.editorFixedFont) {
   SettingsWindow& window = program_.settingsWindow;
+  program_.Form3.setFixedFont(editorFixedFont_);
+  settings::Values shown = settings::valuesOf(start);
+  for (auto [key, option] : {std::pair{"rig/address", &options.rig}, std::pair{"keyer/address", &options.keyer}}) {
+    if (!*option) continue;
+    commandLine_[key] = shown[key];
+    window.commandLine[key] = key == std::string("rig/address") ? "--rig" : "--keyer";
+  }
+  window.onTry = [this](bool rig, const SettingsWindow::Values& v) { tryLink(rig, v); };
   window.inForce = [this] { return inForce(); };
   window.serialPorts = [] { return radio::serialPorts(); };
   window.onSave = [this](const SettingsWindow::Values& v) { return save(v); };
@@ -30,6 +41,8 @@ SettingsLink::~SettingsLink() {
   program_.settingsWindow.inForce = nullptr;
   program_.settingsWindow.onSave = nullptr;
   program_.settingsWindow.serialPorts = nullptr;
+  program_.settingsWindow.onTry = nullptr;
+  program_.settingsWindow.commandLine.clear();
   program_.Form1.keepStation = nullptr;
 }
 
@@ -47,7 +60,7 @@ void SettingsLink::keepStation(const StationData& station) {
 }
 
 SettingsWindow::Values SettingsLink::inForce() {
-  SettingsWindow::Values v = settings::valuesOf({station_.settings(), callsigns_, stationData_});
+  SettingsWindow::Values v = settings::valuesOf({station_.settings(), callsigns_, stationData_, editorFixedFont_});
   // Station data never kept: the boxes the log was made with.
   for (const auto& [key, box] : program_.Form1.stationData())
     v.try_emplace("station/" + key, box);
@@ -62,6 +75,8 @@ std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::
   }
   settings::Groups groups;
   for (const auto& [key, value] : values) {
+    // The command line's address as shown: the file keeps its own.
+    if (auto given = commandLine_.find(key); given != commandLine_.end() && given->second == value) continue;
     auto slash = key.find('/');
     groups[QString::fromStdString(key.substr(0, slash))][key.substr(slash + 1)] = value;
   }
@@ -74,11 +89,51 @@ std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::
   s.radio.cluster = before.cluster;
   s.radio.clusterLogin = before.clusterLogin;
   s.radio.clusterMaxAge = before.clusterMaxAge;
+  // Changed in the window, an address is the file's from now on.
+  for (auto it = commandLine_.begin(); it != commandLine_.end();)
+    if (values.count(it->first) && values.at(it->first) != it->second) {
+      program_.settingsWindow.commandLine.erase(it->first);
+      it = commandLine_.erase(it);
+    } else {
+      ++it;
+    }
   stationData_ = s.station;
+  editorFixedFont_ = s.editorFixedFont;
+  program_.Form3.setFixedFont(editorFixedFont_);
+  // A try still holding a Winkeyer's port would keep the new link from it.
+  keyerProbe_.reset();
   station_.apply(s.radio);
   if (s.callsigns != callsigns_) program_.tourWindow.setCallList(s.callsigns);
   callsigns_ = s.callsigns;
   // After "Generate " the log's header is written: the data count from the next start.
   if (program_.Form1.visible()) program_.Form1.showKept(s.station);
   return std::nullopt;
+}
+
+void SettingsLink::tryLink(bool rig, const SettingsWindow::Values& values) {
+  SettingsWindow& window = program_.settingsWindow;
+  const char* what = rig ? "Rig: " : "Keyer: ";
+  auto show = [&window, what](const std::string& text) { window.showTried(what + tk::fromUtf8(text) + "."); };
+  // The boxes as Save would read them, with the same words for a bad value.
+  settings::Loaded loaded = settings::parseSettings(values, {}, "");
+  for (const settings::Loaded::Bad& b : loaded.bad)
+    if (b.key.starts_with(rig ? "rig/" : "keyer/") || (!rig && loaded.settings.radio.keyerRig && b.key == "rig/address"))
+      return show("\"" + b.value + "\" " + b.why);
+  const radio::Settings& r = loaded.settings.radio;
+  std::unique_ptr<radio::Probe>& probe = rig ? rigProbe_ : keyerProbe_;
+  probe.reset();
+  auto answer = [show](const std::string& text) { show(text); };
+  if (rig || r.keyerRig) {
+    if (!r.rig) return show("no rig address set");
+    probe = std::make_unique<radio::Probe>(rig ? radio::Probe::What::Frequency : radio::Probe::What::RigKeying, *r.rig,
+                                           answer);
+  } else if (r.keyer) {
+    probe = std::make_unique<radio::Probe>(radio::Probe::What::CwdaemonKeying, *r.keyer, answer);
+  } else if (!r.winkeyer.empty()) {
+    if (std::optional<std::string> inForce = station_.tryWinkeyer(r.winkeyer)) return show(*inForce);
+    probe = std::make_unique<radio::Probe>(r.winkeyer, radio::winkeyer::Setup{r.wpm, r.sidetoneHz, r.pttLeadMs, r.pttTailMs},
+                                           answer);
+  } else {
+    show("no keyer chosen");
+  }
 }

@@ -4,7 +4,10 @@
 // opens with the settings in force; Save checks the values by the rules
 // the file is read with, writes them in one go and puts them in force.
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
@@ -13,14 +16,16 @@
 class Program;
 namespace radio {
 class StationLink;
+class Probe;
 }
 
 class SettingsLink {
  public:
-  // `start` holds the settings read at the start; the links' part is in
-  // force in `station`.
+  // `start` holds the settings read at the start with `options` over them;
+  // the links' part is in force in `station`.
   SettingsLink(Program& program, radio::StationLink& station, tk::FileSystem& files,
-               QString path = settings::settingsPath(), const settings::Settings& start = {});
+               QString path = settings::settingsPath(), const settings::Settings& start = {},
+               const settings::CommandLine& options = {});
   ~SettingsLink();
   SettingsLink(const SettingsLink&) = delete;
   SettingsLink& operator=(const SettingsLink&) = delete;
@@ -31,6 +36,7 @@ class SettingsLink {
  private:
   SettingsWindow::Values inForce();
   std::optional<SettingsWindow::Refusal> save(const SettingsWindow::Values& values);
+  void tryLink(bool rig, const SettingsWindow::Values& values);
 
   Program& program_;
   radio::StationLink& station_;
@@ -40,4 +46,9 @@ class SettingsLink {
   // station data read at the start or last kept.
   std::string callsigns_;
   StationData stationData_;
+  bool editorFixedFont_ = false;
+  // The addresses the command line gave, as the window shows them: written
+  // to the file only once changed there.
+  std::map<std::string, std::string> commandLine_;
+  std::unique_ptr<radio::Probe> rigProbe_, keyerProbe_;
 };

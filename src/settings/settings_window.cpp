@@ -23,6 +23,10 @@ constexpr int kRightLabel = 376;
 constexpr int kRightBox = 400;
 constexpr int kRightWidth = 340;
 constexpr int kFirstRow = 30;
+// The address boxes leave room for their "Try" buttons.
+constexpr int kAddressWidth = 160;
+constexpr int kTryLeft = kLeftBox + kAddressWidth + 6;
+constexpr int kTryWidth = kLeftWidth - kAddressWidth - 6;
 
 // The station window's keys of [station], in its order.
 const char* const kStationKeys[6] = {"callsign", "location", "name", "address", "soapbox1", "soapbox2"};
@@ -50,27 +54,32 @@ const char* const SettingsWindow::kKeyerItems[3] = {"none", "cwdaemon", "the rig
 SettingsWindow::SettingsWindow(Program& program)
     : tk::Form(program.app, "SettingsWindow"),
       stationBoxes{},
-      rigAddress(place(add<tk::Edit>("rigAddress"), kLeftBox, 218, kLeftWidth, kBoxHeight)),
+      rigAddress(place(add<tk::Edit>("rigAddress"), kLeftBox, 218, kAddressWidth, kBoxHeight)),
+      rigTry(place(add<tk::Button>("rigTry"), kTryLeft, 217, kTryWidth, 23)),
       keyerChoice(place(add<tk::ListBox>("keyerChoice"), kLeftBox, 264, kLeftWidth, 50)),
-      keyerAddress(place(add<tk::Edit>("keyerAddress"), kLeftBox, 320, kLeftWidth, kBoxHeight)),
+      keyerAddress(place(add<tk::Edit>("keyerAddress"), kLeftBox, 320, kAddressWidth, kBoxHeight)),
+      keyerTry(place(add<tk::Button>("keyerTry"), kTryLeft, 319, kTryWidth, 23)),
       speed(place(add<tk::Edit>("speed"), kLeftBox, 346, 60, kBoxHeight)),
       rst(place(add<tk::Edit>("rst"), kLeftBox, 372, 60, kBoxHeight)),
       cutNumbers(place(add<tk::CheckBox>("cutNumbers"), kLeftBox, 398, kLeftWidth, kBoxHeight)),
       messages{},
       esm(place(add<tk::CheckBox>("esm"), kRightBox, 244, kRightWidth, kBoxHeight)),
-      callsigns(place(add<tk::Edit>("callsigns"), kLeftBox, 450, kRightBox + kRightWidth - kLeftBox, kBoxHeight)),
+      callsigns(place(add<tk::Edit>("callsigns"), kLeftBox, 450, kRightBox + kRightWidth - kLeftBox - 34, kBoxHeight)),
+      callsignsPick(place(add<tk::Button>("callsignsPick"), kRightBox + kRightWidth - 28, 449, 28, 23)),
+      fixedFont(place(add<tk::CheckBox>("fixedFont"), kLeftBox, 478, kRightBox + kRightWidth - kLeftBox, kBoxHeight)),
+      tried(place(add<tk::Label>("tried"), kLeftLabel, 506, kRightBox + kRightWidth - kLeftLabel, 0)),
+      commandLineNote(place(add<tk::Label>("commandLineNote"), kLeftLabel, 526, kRightBox + kRightWidth - kLeftLabel, 0)),
       macros(text(add<tk::Label>("macros"), kRightBox, 300,
                   "In the texts:\n{mycall}  your callsign\n{call}  the Call box\n"
                   "{rst}  the sent RST (if empty: RST for {rst})\n"
                   "{nr}  the sent number\n{suffix}  the sent suffix")),
-      problem(place(add<tk::Label>("problem"), kLeftLabel, 482, kRightBox + kRightWidth - kLeftLabel, 0, true)),
-      saveButton(place(add<tk::Button>("saveButton"), 552, 506, 88, 25)),
-      cancelButton(place(add<tk::Button>("cancelButton"), 652, 506, 88, 25)),
+      problem(place(add<tk::Label>("problem"), kLeftLabel, 546, kRightBox + kRightWidth - kLeftLabel, 0, true)),
+      saveButton(place(add<tk::Button>("saveButton"), 552, 570, 88, 25)),
+      cancelButton(place(add<tk::Button>("cancelButton"), 652, 570, 88, 25)),
       program_(program) {
   setCaption("Settings");
-  geometry = {140, 40, 760, 568};
+  geometry = {140, 40, 760, 632};
   font = {kPixels, false};
-  keepOnScreen = true;
 
   text(add<tk::Label>("stationHeading"), kLeftLabel, 8, "Station data", true);
   for (int i = 0; i < 6; ++i) {
@@ -107,22 +116,28 @@ SettingsWindow::SettingsWindow(Program& program)
   fields_["keyer/cut_numbers"] = {"Cut numbers", &cutNumbers};
   fields_["keyer/esm"] = {"Enter Sends Message", &esm};
   fields_["tour/callsigns"] = {"Callsign list", &callsigns};
+  fields_["editor/fixed_font"] = {"Fixed-width font", &fixedFont};
 
   keyerChoice.setItems({kKeyerItems[0], kKeyerItems[1], kKeyerItems[2]});
   keyerChoice.setItemIndex(0);
   cutNumbers.setCaption("Cut numbers: T for 0, N for 9");
   esm.setCaption("Enter Sends Message");
+  rigTry.setCaption("Try");
+  keyerTry.setCaption("Try");
+  callsignsPick.setCaption("...");
+  fixedFont.setCaption("Fixed-width font in the report editor");
   saveButton.setCaption("Save");
   cancelButton.setCaption("Cancel");
 
   // Tab and Enter go through the window as it reads: the left column, the
   // F keys, the list, the buttons.
   std::vector<tk::Control*> order(stationBoxes.begin(), stationBoxes.end());
-  for (tk::Control* c : std::initializer_list<tk::Control*>{&rigAddress, &keyerChoice, &keyerAddress, &speed, &rst,
-                                                            &cutNumbers})
+  for (tk::Control* c : std::initializer_list<tk::Control*>{&rigAddress, &rigTry, &keyerChoice, &keyerAddress,
+                                                            &keyerTry, &speed, &rst, &cutNumbers})
     order.push_back(c);
   order.insert(order.end(), messages.begin(), messages.end());
-  for (tk::Control* c : std::initializer_list<tk::Control*>{&esm, &callsigns, &saveButton, &cancelButton})
+  for (tk::Control* c : std::initializer_list<tk::Control*>{&esm, &callsigns, &callsignsPick, &fixedFont, &saveButton,
+                                                            &cancelButton})
     order.push_back(c);
   for (size_t i = 0; i < order.size(); ++i) {
     order[i]->tabOrder = static_cast<int>(i);
@@ -135,6 +150,16 @@ SettingsWindow::SettingsWindow(Program& program)
       };
   }
   saveButton.onClick = [this] { save(); };
+  rigTry.onClick = [this] {
+    showTried("Rig: trying " + rigAddress.text() + "...");
+    if (onTry) onTry(true, values());
+  };
+  keyerTry.onClick = [this] {
+    showTried("Keyer: keying E...");
+    if (onTry) onTry(false, values());
+  };
+  keyerChoice.onSelect = [this] { keyerChosen(); };
+  callsignsPick.onClick = [this] { pickCallsigns(); };
   cancelButton.onClick = [this] { hide(); };
   onEscape = [this] {
     hide();
@@ -163,8 +188,27 @@ void SettingsWindow::open() {
   stationBoxes[0]->setFocus();
 }
 
+void SettingsWindow::showTried(const tk::Text& answer) { tried.setCaption(answer); }
+
+void SettingsWindow::keyerChosen() {
+  // An address only for the keyer that has one.
+  keyerAddress.setEnabled(keyerChoice.itemIndex() == 1);
+  keyerTry.setEnabled(keyerChoice.itemIndex() > 0);
+}
+
+void SettingsWindow::pickCallsigns() {
+  std::string current = callsigns.text() == tk::fromUtf8(loadedCallsigns_) ? loadedCallsigns_ : tk::toUtf8(callsigns.text());
+  std::string chosen = app().dialogs().chooseFile("Callsign list", current);
+  if (chosen.empty()) return;
+  callsigns.setText(tk::fromUtf8(chosen));
+  // The name as chosen, whatever letters it has.
+  loadedCallsigns_ = chosen;
+}
+
 void SettingsWindow::next() {
   std::vector<tk::Control*> order = tabOrder();
+  // Enter goes from field to field; the buttons beside the boxes are Tab's.
+  std::erase_if(order, [this](tk::Control* c) { return c == &rigTry || c == &keyerTry || c == &callsignsPick; });
   auto it = std::find(order.begin(), order.end(), app().focused());
   if (it != order.end() && ++it != order.end()) (*it)->setFocus();
 }
@@ -199,7 +243,16 @@ void SettingsWindow::load(const Values& values) {
   cutNumbers.setChecked(value("keyer/cut_numbers") == "true");
   for (int i = 0; i < 8; ++i) messages[i]->setText(value(fkey(i + 1)));
   esm.setChecked(value("keyer/esm") == "true");
+  fixedFont.setChecked(value("editor/fixed_font") == "true");
   callsigns.setText(value("tour/callsigns"));
+  keyerChosen();
+  tried.setCaption("");
+  tk::Text note;
+  for (const auto& [key, option] : commandLine)
+    note += tk::fromUtf8((note.empty() ? "" : "; ") + option + " " + (values.count(key) ? values.at(key) : ""));
+  commandLineNote.setCaption(note.empty() ? note
+                                          : "From the command line: " + note +
+                                                ". Written to the file only when changed here.");
   auto list = values.find("tour/callsigns");
   loadedCallsigns_ = list == values.end() ? std::string() : list->second;
 }
@@ -217,6 +270,7 @@ SettingsWindow::Values SettingsWindow::values() const {
   v["keyer/cut_numbers"] = cutNumbers.checked() ? "true" : "false";
   for (int i = 0; i < 8; ++i) v[fkey(i + 1)] = tk::toUtf8(messages[i]->text());
   v["keyer/esm"] = esm.checked() ? "true" : "false";
+  v["editor/fixed_font"] = fixedFont.checked() ? "true" : "false";
   // Untouched, the path stays as it was, whatever letters it has.
   v["tour/callsigns"] =
       callsigns.text() == tk::fromUtf8(loadedCallsigns_) ? loadedCallsigns_ : tk::toUtf8(callsigns.text());

@@ -33,14 +33,20 @@ class SettingsWindow : public tk::Form {
   // [station], in the station window's order.
   std::array<tk::Edit*, 6> stationBoxes;
   tk::Edit& rigAddress;
+  tk::Button& rigTry;        // reads the frequency at the address typed
   tk::ListBox& keyerChoice;  // none, cwdaemon, the rig, then a Winkeyer on each serial port
-  tk::Edit& keyerAddress;    // cwdaemon's
+  tk::Edit& keyerAddress;    // cwdaemon's; enabled only while it is chosen
+  tk::Button& keyerTry;      // keys "E" through the keyer chosen
   tk::Edit& speed;
   tk::Edit& rst;
   tk::CheckBox& cutNumbers;
   std::array<tk::Edit*, 8> messages;
   tk::CheckBox& esm;
   tk::Edit& callsigns;
+  tk::Button& callsignsPick;  // a file chooser for the list
+  tk::CheckBox& fixedFont;    // [editor] fixed_font
+  tk::Label& tried;           // what the last "Try" found
+  tk::Label& commandLineNote;
   tk::Label& macros;
   tk::Label& problem;
   tk::Button& saveButton;
@@ -58,6 +64,13 @@ class SettingsWindow : public tk::Form {
   std::function<Values()> inForce;
   // Checks, writes and puts `values` in force; a refusal leaves all as it was.
   std::function<std::optional<Refusal>(const Values&)> onSave;
+  // "Try": the rig (true) or the keyer at what the boxes read; the answer
+  // comes to showTried, now or later.
+  std::function<void(bool rig, const Values&)> onTry;
+  void showTried(const tk::Text& answer);
+  // Keys whose values the command line gave, by option ("--rig"): shown
+  // as such.
+  std::map<std::string, std::string> commandLine;
 
   // Takes F9 of the QSO window and the tour window's button; once every
   // window exists.
@@ -75,6 +88,8 @@ class SettingsWindow : public tk::Form {
  private:
   void refuse(const Refusal& r);
   void next();
+  void keyerChosen();
+  void pickCallsigns();
 
   Program& program_;
   // What the window calls each key of the file, and the box it is edited in.

@@ -115,7 +115,9 @@ void Application::activateByUser(Form& f) {
 
 void Application::selectItem(ListBox& list, int index) {
   event([&] {
-    if (index >= -1 && index < static_cast<int>(list.items().size())) list.setItemIndex(index);
+    if (index < -1 || index >= static_cast<int>(list.items().size()) || index == list.itemIndex()) return;
+    list.setItemIndex(index);
+    if (list.onSelect) list.onSelect();
   });
 }
 
@@ -147,7 +149,7 @@ void Application::closeRequest(Form& f) {
 
 void Application::setFocus(Control& c, bool byMouse) {
   Form& f = c.form();
-  if (!c.visible() || !f.visible() || c.kind() == Kind::Label || c.kind() == Kind::Image) return;
+  if (!c.visible() || !c.enabled() || !f.visible() || c.kind() == Kind::Label || c.kind() == Kind::Image) return;
   if (activeForm_ != &f) {
     activate(f);
     if (!c.visible() || !f.visible() || activeForm_ != &f) return;

@@ -26,6 +26,19 @@ void Control::setVisible(bool v) {
   if (!v) app().controlHidden(*this);
 }
 
+void Control::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  touch(kEnabledChanged);
+  if (!e) app().controlHidden(*this);
+}
+
+void Control::setFont(const Font& f) {
+  if (font == f) return;
+  font = f;
+  touch(kFontChanged);
+}
+
 bool Control::focused() const { return app().focused() == this; }
 
 void Control::setFocus() { app().setFocus(*this); }

@@ -29,6 +29,8 @@ enum Change : unsigned {
   // Text was only added at the end (see Edit::takeAppended); kTextChanged,
   // when both are recorded, stands for the whole.
   kTextAppended = 128,
+  kFontChanged = 256,
+  kEnabledChanged = 512,
 };
 
 struct Rect {
@@ -38,6 +40,9 @@ struct Rect {
 struct Font {
   int pixels = 11;
   bool bold = false;
+  // The system's fixed-width font instead of the sans-serif one.
+  bool fixedPitch = false;
+  bool operator==(const Font&) const = default;
 };
 
 // A system colour by role, or a fixed RGB value.
@@ -64,9 +69,16 @@ class Control {
   Font font;
   Color color;
   int tabOrder = -1;  // -1: not a tab stop
+  // The English meaning of a Russian caption or text, shown as its tooltip
+  // (UTF-8); the caption itself stays as drawn.
+  std::string hint;
 
   bool visible() const { return visible_; }
   void setVisible(bool v);
+  // A disabled control shows greyed, takes no focus and is no tab stop.
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  void setFont(const Font& f);
   bool focused() const;
   // Moves the focus here from code: exit and entry handlers run inside the
   // call and their errors reach the caller.
@@ -89,6 +101,7 @@ class Control {
   std::string name_;
   Kind kind_;
   bool visible_ = true;
+  bool enabled_ = true;
   unsigned changes_ = 0;
 };
 
@@ -210,6 +223,8 @@ class ListBox : public Control {
   void setItemIndex(int index);
   // The selected item; "List index out of bounds (-1)" when there is none.
   const Text& selectedItem() const;
+  // The operator selected an item.
+  std::function<void()> onSelect;
 
  private:
   std::vector<Text> items_;

@@ -56,7 +56,7 @@ Control* Form::find(const std::string& name) const {
 std::vector<Control*> Form::tabOrder() const {
   std::vector<Control*> order;
   for (auto& c : controls_)
-    if (c->tabOrder >= 0 && c->visible()) order.push_back(c.get());
+    if (c->tabOrder >= 0 && c->visible() && c->enabled()) order.push_back(c.get());
   std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->tabOrder < b->tabOrder; });
   return order;
 }

@@ -49,9 +49,13 @@ class Form {
   // A tool window: never the active form, so a click into it leaves the
   // keyboard where it was.
   bool neverActive = false;
-  // Placed inside the screen's available area whenever shown; the classic
-  // windows keep the positions they were drawn at.
-  bool keepOnScreen = false;
+  // Placed inside the screen's available area whenever shown, frame and
+  // title bar included; the position drawn is kept where it fits.
+  bool keepOnScreen = true;
+  // Shown beside this window and never over it: where the screen has no room
+  // for both at their places, that window moves up first, keeping its left
+  // edge.
+  Form* beside = nullptr;
 
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
   const std::vector<std::unique_ptr<Timer>>& timers() const { return timers_; }

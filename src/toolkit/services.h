@@ -21,6 +21,13 @@ class Dialogs {
   virtual void show(const Text& text, MsgKind kind, const Text& caption) = 0;
   // Modal question with Yes and No, Yes the default button; true for Yes.
   virtual bool ask(const Text& text, const Text& caption) = 0;
+  // Modal file chooser opened at `start` (UTF-8 path); the file chosen, or
+  // empty when the operator cancelled. No chooser by default.
+  virtual std::string chooseFile(const Text& caption, const std::string& start) {
+    (void)caption;
+    (void)start;
+    return {};
+  }
 };
 
 struct DateTime {

@@ -54,8 +54,6 @@ TourWindow::TourWindow(Program& program)
   geometry = {109, 500, 733, 252};
   font = {11, true};
   neverActive = true;
-  // Below the QSO window it runs off a small or scaled screen.
-  keepOnScreen = true;
   for (int t = 0; t < tour::kTours; ++t)
     tourHeads[t] = &label(add<tk::Label>("Tour" + std::to_string(t + 1)), 96 + 56 * t, 44, "", 13);
   for (int b = 0; b < tour::kBands; ++b) {
@@ -83,6 +81,8 @@ void TourWindow::setCallList(const std::string& file) {
 
 void TourWindow::attach() {
   TForm2& qso = program_.Form2;
+  // Drawn below it, it would run off a small or scaled screen over it.
+  beside = &qso;
   qso.onFunctionKey = [this](int n) {
     if (n != 12) return false;
     toggle();

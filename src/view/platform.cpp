@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <filesystem>
@@ -47,6 +48,13 @@ bool QtDialogs::ask(const tk::Text& text, const tk::Text& caption) {
   bool yes = box.exec() == QMessageBox::Yes;
   if (view_) view_->messageBoxClosed();
   return yes;
+}
+
+std::string QtDialogs::chooseFile(const tk::Text& caption, const std::string& start) {
+  QString file = QFileDialog::getOpenFileName(view_ ? view_->activeWindow() : nullptr, toQt(caption),
+                                              QString::fromStdString(start));
+  if (view_) view_->messageBoxClosed();
+  return file.toStdString();
 }
 
 tk::Path QtPlatform::executablePath() {

@@ -14,6 +14,7 @@ class QtDialogs : public tk::Dialogs {
   void setView(ProgramView* view) { view_ = view; }
   void show(const tk::Text& text, tk::MsgKind kind, const tk::Text& caption) override;
   bool ask(const tk::Text& text, const tk::Text& caption) override;
+  std::string chooseFile(const tk::Text& caption, const std::string& start) override;
 
  private:
   ProgramView* view_ = nullptr;

@@ -2,6 +2,7 @@
 #include "view/program_view.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -68,6 +69,8 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
   if ((c.kind() == tk::Kind::Edit || c.kind() == tk::Kind::Memo) && c.color.role == tk::Color::Rgb)
     setColors(w, QPalette::Base, QPalette::Text, c.color);
   w->setObjectName(QString::fromStdString(c.name()));
+  if (!c.hint.empty()) w->setToolTip(QString::fromStdString(c.hint));
+  w->setEnabled(c.enabled());
   w->setFont(fontOf(c.font));
   int width = c.geometry.width, height = c.geometry.height;
   if (c.kind() == tk::Kind::Label) {
@@ -129,6 +132,8 @@ bool FormWindow::event(QEvent* e) {
   }
   // Before the window is mapped, so it never shows off the screen first.
   if (e->type() == QEvent::Show && form_.keepOnScreen) keepOnScreen();
+  if (e->type() == QEvent::Show && form_.beside)
+    if (FormWindow* other = view_.window(form_.beside)) placeBeside(*other);
   bool handled = QWidget::event(e);
   if (e->type() == QEvent::Show && QGuiApplication::platformName() == QLatin1String("xcb")) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -137,7 +142,7 @@ bool FormWindow::event(QEvent* e) {
   return handled;
 }
 
-void FormWindow::keepOnScreen() {
+QRect FormWindow::frame() const {
   // The frame is known once a window manager has framed the window; until
   // then the form's own frame allowance stands in for it.
   QRect frame = frameGeometry(), client = geometry();
@@ -145,13 +150,40 @@ void FormWindow::keepOnScreen() {
                    std::max(client.top() - frame.top(), kFrameHeight - kFrameWidth / 2),
                    std::max(frame.right() - client.right(), kFrameWidth / 2),
                    std::max(frame.bottom() - client.bottom(), kFrameWidth / 2));
-  frame = client.marginsAdded(margins);
-  QScreen* s = QGuiApplication::screenAt(frame.topLeft());
-  QRect area = (s ? s : screen())->availableGeometry();
+  return client.marginsAdded(margins);
+}
+
+QRect FormWindow::availableArea() const {
+  QScreen* s = QGuiApplication::screenAt(frame().topLeft());
+  return (s ? s : screen())->availableGeometry();
+}
+
+void FormWindow::keepOnScreen() {
+  QRect frame = this->frame(), area = availableArea();
   // Right and bottom first: a window larger than the area keeps its top left.
   int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
   int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
   if (left != frame.left() || top != frame.top()) move(pos() + QPoint(left - frame.left(), top - frame.top()));
+}
+
+void FormWindow::placeBeside(FormWindow& other) {
+  QRect mine = frame(), theirs = other.frame(), area = availableArea();
+  if (!other.isVisible() || !mine.intersects(theirs)) return;
+  // Below it, as drawn: the other window moves up what the area lacks.
+  int lacking = theirs.bottom() + 1 + mine.height() - (area.bottom() + 1);
+  int up = std::clamp(lacking, 0, std::max(0, theirs.top() - area.top()));
+  if (up > 0) {
+    other.move(other.pos() - QPoint(0, up));
+    theirs.translate(0, -up);
+  }
+  auto fits = [&](QPoint at) { return area.contains(QRect(at, mine.size())); };
+  int top = std::max(area.top(), std::min(theirs.top(), area.bottom() + 1 - mine.height()));
+  for (QPoint at : {QPoint(mine.left(), theirs.bottom() + 1), QPoint(theirs.right() + 1, top),
+                    QPoint(theirs.left() - mine.width(), top)}) {
+    if (!fits(at)) continue;
+    move(pos() + at - mine.topLeft());
+    return;
+  }
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {
@@ -254,6 +286,8 @@ void ProgramView::push(tk::Control& c, unsigned what) {
   QWidget* w = widget(&c);
   if (!w) return;
   if (what & tk::kVisibleChanged) w->setVisible(c.visible());
+  if (what & tk::kEnabledChanged) w->setEnabled(c.enabled());
+  if (what & tk::kFontChanged) w->setFont(fontOf(c.font));
   // A hidden control waits, and so does every control of a hidden window.
   if (!c.visible() || !c.form().visible()) {
     deferred_[&c] |= what & ~tk::kVisibleChanged;

@@ -90,8 +90,16 @@ class FormWindow : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // The window's frame: the one the window manager drew, or before it has
+  // one the allowance the form was drawn with.
+  QRect frame() const;
+  QRect availableArea() const;
   // Moves the window, frame and all, into its screen's available area.
   void keepOnScreen();
+  // Puts the window below `other`, moving `other` up as far as needed and
+  // the area allows, else to its right or left, so that neither covers the
+  // other; left where it is when nothing fits.
+  void placeBeside(FormWindow& other);
   ProgramView& view_;
   tk::Form& form_;
   QHash<const tk::Control*, QWidget*> widgets_;

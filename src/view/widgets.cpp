@@ -106,6 +106,12 @@ tk::Text fromQt(const QString& s, bool lines) {
 }
 
 QFont fontOf(const tk::Font& f) {
+  if (f.fixedPitch) {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(f.pixels);
+    fixed.setBold(f.bold);
+    return fixed;
+  }
   // Qt takes the first family it has; fontconfig alone might substitute a
   // face of any kind for a missing one.
   static const QStringList families{QStringLiteral("MS Sans Serif"),

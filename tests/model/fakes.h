@@ -50,9 +50,17 @@ class RecordingDialogs : public tk::Dialogs {
   }
   // The text of the last box, "" when none was shown.
   std::string last() const { return shown.empty() ? std::string() : shown.back().text; }
+  std::string chooseFile(const tk::Text& caption, const std::string& start) override {
+    chooserOpened.push_back({caption, start});
+    return chosenFile;
+  }
   std::vector<Prompt> shown;
   std::vector<std::string> questions;
   bool answer = true;  // Yes, the default button
+  // The file chooser: what it was opened with, what the operator picks
+  // (empty: Cancel).
+  std::vector<std::pair<std::string, std::string>> chooserOpened;
+  std::string chosenFile;
   std::function<void()> whileOpen;
 };
 

@@ -4,6 +4,8 @@
 // hands on and what it shows when that is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.h"
 #include "settings/settings_window.h"
 #include "toolkit/keys.h"
@@ -20,7 +22,7 @@ const SettingsWindow::Values kInForce = {
     {"keyer/rst", "599"}, {"keyer/cut_numbers", "false"}, {"keyer/esm", "true"},
     {"keyer/f1", "CQ KORVANE {mycall} {mycall} TEST"}, {"keyer/f2", "{rst} {nr} {suffix}"}, {"keyer/f3", "TU"},
     {"keyer/f4", "{mycall}"}, {"keyer/f5", "{call}"}, {"keyer/f6", ""}, {"keyer/f7", ""}, {"keyer/f8", "73"},
-    {"tour/callsigns", ""}};
+    {"tour/callsigns", ""}, {"editor/fixed_font", "false"}};
 
 class SettingsWindowTest : public ProgramTest {
  protected:
@@ -96,10 +98,11 @@ TEST_F(SettingsWindowTest, TabAndEnterWalkEveryFieldInTheOrderItReads) {
   f9();
   const std::vector<tk::Control*> expected = {
       w().stationBoxes[0], w().stationBoxes[1], w().stationBoxes[2], w().stationBoxes[3], w().stationBoxes[4],
-      w().stationBoxes[5], &w().rigAddress,     &w().keyerChoice,    &w().keyerAddress,   &w().speed,
-      &w().rst,            &w().cutNumbers,     w().messages[0],     w().messages[1],     w().messages[2],
-      w().messages[3],     w().messages[4],     w().messages[5],     w().messages[6],     w().messages[7],
-      &w().esm,            &w().callsigns,      &w().saveButton,     &w().cancelButton};
+      w().stationBoxes[5], &w().rigAddress,     &w().rigTry,         &w().keyerChoice,    &w().keyerAddress,
+      &w().keyerTry,       &w().speed,          &w().rst,            &w().cutNumbers,     w().messages[0],
+      w().messages[1],     w().messages[2],     w().messages[3],     w().messages[4],     w().messages[5],
+      w().messages[6],     w().messages[7],     &w().esm,            &w().callsigns,      &w().callsignsPick,
+      &w().fixedFont,      &w().saveButton,     &w().cancelButton};
   EXPECT_EQ(w().tabOrder(), expected);
   for (size_t i = 1; i < expected.size(); ++i) {
     app().tab();
@@ -107,10 +110,14 @@ TEST_F(SettingsWindowTest, TabAndEnterWalkEveryFieldInTheOrderItReads) {
   }
   app().tab();
   EXPECT_EQ(focused(), expected[0]);
-  // Enter moves on from every field, adding nothing to it, up to Save.
-  for (size_t i = 1; expected[i - 1] != &w().saveButton; ++i) {
+  // Enter moves on from every field, adding nothing to it, up to Save; the
+  // buttons beside the boxes are Tab's alone.
+  std::vector<tk::Control*> byEnter;
+  for (tk::Control* c : expected)
+    if (c != &w().rigTry && c != &w().keyerTry && c != &w().callsignsPick) byEnter.push_back(c);
+  for (size_t i = 1; byEnter[i - 1] != &w().saveButton; ++i) {
     press(tk::kEnter);
-    EXPECT_EQ(focused(), expected[i]) << i;
+    EXPECT_EQ(focused(), byEnter[i]) << i;
   }
   EXPECT_EQ(w().values(), kInForce);
   EXPECT_TRUE(saved.empty());
@@ -142,6 +149,8 @@ TEST_F(SettingsWindowTest, EveryFieldWritesItsKey) {
       {"F7, blanks kept", [](SettingsWindow& w) { w.messages[6]->setText(" AGN? "); }, {{"keyer/f7", " AGN? "}}},
       {"callsign list", [](SettingsWindow& w) { w.callsigns.setText("/srv/calls.txt"); },
        {{"tour/callsigns", "/srv/calls.txt"}}},
+      {"fixed-width editor font", [](SettingsWindow& w) { w.fixedFont.setChecked(true); },
+       {{"editor/fixed_font", "true"}}},
   };
   f9();
   for (const auto& c : cases) {
@@ -152,6 +161,81 @@ TEST_F(SettingsWindowTest, EveryFieldWritesItsKey) {
     for (const auto& [key, value] : c.changed) expected[key] = value;
     EXPECT_EQ(w().values(), expected);
   }
+}
+
+// The address box is for cwdaemon alone; "Try" of the keyer needs a keyer.
+TEST_F(SettingsWindowTest, TheAddressBoxIsEnabledOnlyForTheKeyerThatHasOne) {
+  const struct {
+    int choice;
+    bool address, tryKeyer;
+  } cases[] = {{0, false, false}, {1, true, true}, {2, false, true}};
+  f9();
+  for (const auto& c : cases) {
+    app().selectItem(w().keyerChoice, c.choice);
+    EXPECT_EQ(w().keyerAddress.enabled(), c.address) << c.choice;
+    EXPECT_EQ(w().keyerTry.enabled(), c.tryKeyer) << c.choice;
+    std::vector<tk::Control*> order = w().tabOrder();
+    EXPECT_EQ(std::count(order.begin(), order.end(), &w().keyerAddress), c.address ? 1 : 0) << c.choice;
+    // A click into a disabled box leaves the focus where it was.
+    app().setFocus(w().keyerChoice);
+    app().setFocus(w().keyerAddress, true);
+    EXPECT_EQ(focused(), c.address ? static_cast<tk::Control*>(&w().keyerAddress) : &w().keyerChoice) << c.choice;
+  }
+  // Opened again with "the rig" in force, the box starts disabled.
+  inForce["keyer/address"] = "rig";
+  app().escapeKey(w());
+  f9();
+  EXPECT_FALSE(w().keyerAddress.enabled());
+}
+
+TEST_F(SettingsWindowTest, TheFilePickerSetsTheCallsignListAndCancelLeavesIt) {
+  inForce["tour/callsigns"] = "/srv/old.txt";
+  f9();
+  dialogs.chosenFile = "";
+  app().click(w().callsignsPick);
+  ASSERT_EQ(dialogs.chooserOpened.size(), 1u);
+  EXPECT_EQ(dialogs.chooserOpened[0].second, "/srv/old.txt");
+  EXPECT_EQ(w().values().at("tour/callsigns"), "/srv/old.txt");
+  // A name in letters the box cannot hold is written as chosen.
+  dialogs.chosenFile = "/home/op/\xe6\x97\xa5/calls.txt";
+  app().click(w().callsignsPick);
+  EXPECT_EQ(w().values().at("tour/callsigns"), dialogs.chosenFile);
+  app().click(w().saveButton);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].at("tour/callsigns"), dialogs.chosenFile);
+}
+
+TEST_F(SettingsWindowTest, TryHandsOnTheBoxesAsTheyReadAndShowsTheAnswer) {
+  std::vector<std::pair<bool, SettingsWindow::Values>> tried;
+  w().onTry = [&](bool rig, const SettingsWindow::Values& v) { tried.push_back({rig, v}); };
+  f9();
+  w().rigAddress.setText("127.0.0.1:4600");
+  app().click(w().rigTry);
+  app().click(w().keyerTry);
+  ASSERT_EQ(tried.size(), 2u);
+  EXPECT_TRUE(tried[0].first);
+  EXPECT_EQ(tried[0].second.at("rig/address"), "127.0.0.1:4600");
+  EXPECT_FALSE(tried[1].first);
+  EXPECT_EQ(tried[1].second.at("keyer/address"), "127.0.0.1:6789");
+  EXPECT_TRUE(saved.empty());
+  w().showTried("Rig: Rig 14025.00 kHz.");
+  EXPECT_EQ(w().tried.caption(), "Rig: Rig 14025.00 kHz.");
+  // A new opening starts without an old answer.
+  app().escapeKey(w());
+  f9();
+  EXPECT_EQ(w().tried.caption(), "");
+}
+
+TEST_F(SettingsWindowTest, AddressesOfTheCommandLineAreShownAsSuch) {
+  w().commandLine = {{"rig/address", "--rig"}};
+  f9();
+  EXPECT_EQ(w().rigAddress.text(), "localhost:4532");
+  EXPECT_EQ(w().commandLineNote.caption(),
+            "From the command line: --rig localhost:4532. Written to the file only when changed here.");
+  app().escapeKey(w());
+  w().commandLine.clear();
+  f9();
+  EXPECT_EQ(w().commandLineNote.caption(), "");
 }
 
 // The box holds code page 1251: a path of other letters shows "?" there,

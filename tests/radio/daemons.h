@@ -176,10 +176,10 @@ class SettingsLinkTest : public LinkTest {
     settingsLink.reset();
     LinkTest::TearDown();
   }
-  void openProgram(const settings::Settings& s = {}) {
+  void openProgram(const settings::Settings& s = {}, const settings::CommandLine& options = {}) {
     settingsLink.reset();
     open(s.radio);
-    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf, s);
+    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf, s, options);
   }
   SettingsWindow& w() { return p().settingsWindow; }
   // The settings file's bytes, "(none)" when there is none.

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "daemons.h"
+#include "emulator.h"
 #include "radio/rules.h"
 #include "settings/settings.h"
 #include "radio/serial_ports.h"
@@ -104,6 +105,43 @@ TEST_F(WinkeyerSettingsWindowTest, TheKeyerListOffersThePortsFoundAndWritesThePa
   EXPECT_EQ(w().values().at("keyer/address"), byId);
   app().selectItem(w().keyerChoice, 0);
   EXPECT_EQ(w().values().at("keyer/address"), "");
+}
+
+// "Try" opens the device for a moment; once the Winkeyer is in force its
+// port is held, and the try goes through the link that holds it.
+TEST_F(WinkeyerSettingsWindowTest, TryKeysEThroughTheDeviceOrTheLinkInForce) {
+  wkemu::Emulator device;
+  const std::string path = device.path();
+  openProgram();
+  w().serialPorts = [&] { return std::vector<SettingsWindow::SerialPort>{{path, "pts"}}; };
+  w().open();
+  app().selectItem(w().keyerChoice, 3);
+  auto tryAndWait = [&] {
+    app().click(w().keyerTry);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().tried.caption().ends_with("..."); }, 5000));
+    return tk::toUtf8(w().tried.caption());
+  };
+  const std::string took = "Keyer: Winkeyer v31 at " + path + " took E.";
+  EXPECT_EQ(tryAndWait(), took);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return device.received() == "E"; }, 3000)) << device.received();
+  // Let go after it: the port is free for the keyer in force.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !device.hostMode(); }, 5000));
+  EXPECT_EQ(file(), "(none)");
+
+  w().save();
+  ASSERT_FALSE(w().visible()) << tk::toUtf8(w().problem.caption());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().keyerStatus) == "CW 24 WPM, Winkeyer v31"; }, 5000))
+      << label(f2().keyerStatus);
+  w().open();
+  ASSERT_EQ(w().keyerChoice.itemIndex(), 3);
+  EXPECT_EQ(tryAndWait(), took);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return device.received() == "EE"; }, 3000)) << device.received();
+  EXPECT_TRUE(device.hostMode());
+
+  // Gone: said so, within the try's time.
+  device.vanish();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label(f2().keyerStatus) == "CW 24 WPM, Winkeyer not reached"; }, 5000));
+  EXPECT_EQ(tryAndWait(), "Keyer: Winkeyer not reached at " + path + ".");
 }
 
 }  // namespace

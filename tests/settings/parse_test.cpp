@@ -111,6 +111,9 @@ TEST(SettingsParse, ABadValueTurnsItsFeatureOffAndSaysWhy) {
       {"keyer/esm", "often", {}, true, true, "f.conf: keyer/esm \"often\": neither true nor false; Enter sends nothing"},
       {"rig/adress", "localhost", {}, true, true, "f.conf: unknown setting rig/adress, ignored"},
       {"keyer/speed", "30", {}, true, true, "f.conf: unknown setting keyer/speed, ignored"},
+      {"editor/fixed_font", "mono", {}, true, true,
+       "f.conf: editor/fixed_font \"mono\": neither true nor false; the editor keeps its font"},
+      {"editor/font", "mono", {}, true, true, "f.conf: unknown setting editor/font, ignored"},
   };
   for (const auto& c : cases) {
     Values file = good;
@@ -140,6 +143,7 @@ TEST(SettingsParse, EveryGroupReadsBackWhatItWrites) {
   s.radio.messages[7] = "{call} AGN?";
   s.callsigns = "/srv/calls, 2024.txt";
   s.station = {{"callsign", "Q3AAA"}, {"soapbox1", " 5 W"}};
+  s.editorFixedFont = true;
   Values written = valuesOf(s);
   Loaded l = parseSettings(written, {}, "f.conf");
   EXPECT_TRUE(l.problems.empty()) << l.problems.front();
@@ -153,13 +157,15 @@ TEST(SettingsParse, EveryGroupReadsBackWhatItWrites) {
   EXPECT_EQ(l.settings.radio.messages, s.radio.messages);
   EXPECT_EQ(l.settings.callsigns, s.callsigns);
   EXPECT_EQ(l.settings.station, s.station);
+  EXPECT_TRUE(l.settings.editorFixedFont);
   // Each key written belongs to a group, one it knows when it lists its keys.
   for (const auto& [key, value] : written) {
     auto slash = key.find('/');
     auto g = std::find_if(groups().begin(), groups().end(), [&](const Group& g) { return key.substr(0, slash) == g.name; });
     ASSERT_NE(g, groups().end()) << key;
-    if (!g->keys.empty())
+    if (!g->keys.empty()) {
       EXPECT_NE(std::find(g->keys.begin(), g->keys.end(), key.substr(slash + 1)), g->keys.end()) << key;
+    }
   }
 }
 

@@ -47,10 +47,15 @@ TEST_F(SettingsSaveTest, LoadEditSaveWritesTheseBytes) {
   press(tk::kSpace);
   fill(*w().messages[0], "CQ {mycall} TEST");
   fill(*w().messages[5], "{call} QRZ?, 73");
+  app().focusByUser(w().fixedFont, false);
+  press(tk::kSpace);
   save();
   EXPECT_FALSE(w().visible());
   EXPECT_EQ(w().problem.caption(), "");
   EXPECT_EQ(file().toStdString(),
+            "[editor]\n"
+            "fixed_font=true\n"
+            "\n"
             "[keyer]\n"
             "address=127.0.0.1:6790\n"
             "cut_numbers=true\n"
@@ -86,6 +91,75 @@ TEST_F(SettingsSaveTest, LoadEditSaveWritesTheseBytes) {
   EXPECT_EQ(settings::valuesOf(settings::parseSettings(settings::readSettingsFile(files, conf, &problem), {}, "").settings),
             shown);
   EXPECT_EQ(problem, "");
+  // The editor's font is in force at once.
+  EXPECT_TRUE(p().Form3.Memo1.font.fixedPitch);
+}
+
+// Started with --rig, the window shows that address; Save leaves the file's
+// own as it was until the operator changes it there.
+TEST_F(SettingsSaveTest, ACommandLineAddressIsWrittenOnlyWhenChanged) {
+  writeConf("[rig]\naddress=radio.lan:4532\n");
+  settings::CommandLine options{"127.0.0.1:4600", std::nullopt};
+  settings::Settings start;
+  start.radio.rig = radio::Endpoint{"127.0.0.1", 4600};
+  openProgram(start, options);
+  f9();
+  EXPECT_EQ(w().rigAddress.text(), "127.0.0.1:4600");
+  EXPECT_NE(w().commandLineNote.caption().find("--rig 127.0.0.1:4600"), std::string::npos);
+  fill(w().speed, "28");
+  save();
+  ASSERT_FALSE(w().visible()) << w().problem.caption();
+  std::string problem;
+  settings::Values file = settings::readSettingsFile(files, conf, &problem);
+  EXPECT_EQ(file.at("rig/address"), "radio.lan:4532");
+  EXPECT_EQ(file.at("keyer/wpm"), "28");
+  // Still the command line's in force.
+  EXPECT_EQ(link->settings().rig, (radio::Endpoint{"127.0.0.1", 4600}));
+  // Changed in the window, it is the file's.
+  f9();
+  fill(w().rigAddress, "127.0.0.1:4601");
+  save();
+  ASSERT_FALSE(w().visible()) << w().problem.caption();
+  EXPECT_EQ(settings::readSettingsFile(files, conf, &problem).at("rig/address"), "127.0.0.1:4601");
+  f9();
+  EXPECT_EQ(w().commandLineNote.caption(), "");
+  // Saved once more unchanged, it stays written.
+  save();
+  EXPECT_EQ(settings::readSettingsFile(files, conf, &problem).at("rig/address"), "127.0.0.1:4601");
+}
+
+// "Try" with Hamlib's dummy rig and the real cwdaemon, and with nothing there.
+TEST_F(SettingsSaveTest, TryReadsTheRigsFrequencyKeysEAndSaysWhenNothingAnswers) {
+  quint16 rigPort = freeTcpPort(), keyerPort = freeUdpPort();
+  Rigctld rigctld;
+  rigctld.start(rigPort);
+  rigctld.setFrequency(14'025'000);
+  Cwdaemon cwdaemon;
+  cwdaemon.start(keyerPort);
+  openProgram();
+  f9();
+  auto tryAndWait = [&](tk::Button& button) {
+    // "...": still trying; a bad address is answered at once.
+    app().click(button);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().tried.caption().ends_with("..."); }, 8000)) << w().tried.caption();
+    return w().tried.caption();
+  };
+  fill(w().rigAddress, "127.0.0.1:" + std::to_string(rigPort));
+  EXPECT_EQ(tryAndWait(w().rigTry), "Rig: Rig 14025.00 kHz.");
+  app().selectItem(w().keyerChoice, 1);
+  fill(w().keyerAddress, "127.0.0.1:" + std::to_string(keyerPort));
+  EXPECT_EQ(tryAndWait(w().keyerTry), "Keyer: cwdaemon at 127.0.0.1:" + std::to_string(keyerPort) + " keyed E.");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cwdaemon.textRequests() == std::vector<std::string>{"E"}; }, 3000));
+  app().selectItem(w().keyerChoice, 2);
+  EXPECT_EQ(tryAndWait(w().keyerTry), "Keyer: the rig at 127.0.0.1:" + std::to_string(rigPort) + " keyed E.");
+  // Nothing tried was saved or put in force.
+  EXPECT_FALSE(link->settings().rig);
+  EXPECT_EQ(file(), "(none)");
+
+  rigctld.kill();
+  EXPECT_EQ(tryAndWait(w().rigTry), "Rig: rig not reached at 127.0.0.1:" + std::to_string(rigPort) + ".");
+  fill(w().rigAddress, "no address");
+  EXPECT_EQ(tryAndWait(w().rigTry), "Rig: \"no address\" not HOST:PORT.");
 }
 
 TEST_F(SettingsSaveTest, BadValuesAreRefusedWithTheReasonAndNothingIsWrittenOrApplied) {
@@ -198,6 +272,9 @@ TEST_F(SettingsSaveTest, OtherSettingsOfTheFileStayAndTheNewOnesAreInForceAtOnce
                                   "kept=1\n"
                                   "[tour]\n"
                                   "callsigns=" + list.toStdString() + "\n"
+                                  "\n"
+                                  "[editor]\n"
+                                  "fixed_font=false\n"
                                   "\n"
                                   "[keyer]\n"
                                   "address=127.0.0.1:6790\n"

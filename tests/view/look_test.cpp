@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "../model/harness.h"
@@ -237,13 +240,73 @@ TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
   }
 }
 
-// Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5 (see CMakeLists.txt).
-TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndTheOthersWhereTheyWereDrawn) {
+// With [editor] fixed_font, the report shows in the system's fixed-width
+// font at the size drawn; off again, in the font drawn.
+TEST_F(ViewLookTest, TheEditorsFixedWidthFontFollowsTheSetting) {
+  makeView();
+  app().click(f1().Button1);
+  app().click(f2().Button2);
+  QWidget* memo = view->widget(&f3().Memo1);
+  // Columns line up when every letter is as wide as the next.
+  auto sameWidths = [&] {
+    QFontMetrics m(memo->font());
+    return m.horizontalAdvance(QStringLiteral("iiii")) == m.horizontalAdvance(QStringLiteral("WWWW"));
+  };
+  EXPECT_FALSE(sameWidths());
+  for (bool fixed : {true, false}) {
+    f3().setFixedFont(fixed);
+    view->sync();
+    QFontInfo shown(memo->font());
+    EXPECT_EQ(sameWidths(), fixed) << shown.family().toStdString();
+    EXPECT_EQ(shown.pixelSize(), 13);
+    EXPECT_TRUE(shown.bold());
+  }
+}
+
+// Every caption in Russian carries its meaning in English as a tooltip. The
+// repeat box's text is Russian too.
+TEST_F(ViewLookTest, RussianCaptionsHaveEnglishTooltips) {
+  makeView();
+  auto russian = [](const tk::Text& t) {
+    return std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  };
+  int seen = 0;
+  for (tk::Form* form : app().forms())
+    for (auto& c : form->controls()) {
+      tk::Text caption;
+      if (auto* l = dynamic_cast<tk::Label*>(c.get())) caption = l->caption();
+      if (auto* b = dynamic_cast<tk::Button*>(c.get())) caption = b->caption();
+      if (auto* x = dynamic_cast<tk::CheckBox*>(c.get())) caption = x->caption();
+      if (c.get() == &f2().Edit14) caption = tk::fromUtf8("Agn QSO(Повтор)");
+      if (!russian(caption)) continue;
+      ++seen;
+      QString tip = view->widget(c.get())->toolTip();
+      EXPECT_FALSE(tip.isEmpty()) << form->name() << "." << c->name();
+      // Latin words for whoever reads no Russian; the Russian word is quoted at most.
+      EXPECT_TRUE(tip.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}")))) << tip.toStdString();
+    }
+  // The QSO window's two buttons and two "№ QSO" headings, the editor's
+  // label and two buttons, the repeat box.
+  EXPECT_EQ(seen, 8);
+}
+
+// Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5 (see CMakeLists.txt),
+// where the two do not fit one below the other where drawn: the QSO window
+// moves up, keeping its left edge.
+TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndNeverOverTheQsoWindow) {
   makeView();
   QScreen* screen = QGuiApplication::primaryScreen();
-  EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+  double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+  EXPECT_DOUBLE_EQ(screen->devicePixelRatio(), scale);
   app().click(f1().Button1);
   view::FormWindow* tours = view->window(&p().tourWindow);
+  view::FormWindow* qso = view->window(&f2());
+  const QRect area = screen->availableGeometry();
+  // Drawn for a larger screen than Qt's offscreen one; where it fits, as drawn.
+  const int qsoLeft = qso->x();
+  if (area.width() >= 1024) {
+    EXPECT_EQ(qsoLeft, f2().geometry.left);
+  }
   for (int round = 0; round < 2; ++round) {  // shown again after the first frame
     app().functionKey(f2(), 12);
     ASSERT_TRUE(tours->isVisible());
@@ -251,11 +314,31 @@ TEST_F(ViewLookTest, TheTourWindowIsShownInsideTheScreenAndTheOthersWhereTheyWer
     EXPECT_TRUE(screen->availableGeometry().contains(frame))
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
         << screen->availableGeometry().width() << "x" << screen->availableGeometry().height();
+    EXPECT_TRUE(screen->availableGeometry().contains(qso->frameGeometry()));
+    EXPECT_FALSE(frame.intersects(qso->frameGeometry()))
+        << "tours " << frame.y() << "-" << frame.bottom() << ", QSO " << qso->frameGeometry().y() << "-"
+        << qso->frameGeometry().bottom();
+    EXPECT_EQ(qso->x(), qsoLeft);
     app().functionKey(f2(), 12);
   }
+  // Where both fit one below the other, the QSO window stays where drawn.
+  if (area.height() >= 768) {
+    EXPECT_EQ(qso->y(), f2().geometry.top);
+  }
+}
+
+// The report editor is drawn with its title bar above the screen's top edge.
+TEST_F(ViewLookTest, TheEditorKeepsItsLeftEdgeWithItsTitleBarOnTheScreen) {
+  makeView();
+  app().click(f1().Button1);
   app().click(f2().Button2);
-  for (tk::Form* form : {static_cast<tk::Form*>(&f2()), static_cast<tk::Form*>(&f3())})
-    EXPECT_EQ(view->window(form)->pos(), QPoint(form->geometry.left, form->geometry.top)) << form->name();
+  view::FormWindow* editor = view->window(&f3());
+  ASSERT_TRUE(editor->isVisible());
+  ASSERT_LT(f3().geometry.top, 0);
+  EXPECT_EQ(editor->x(), f3().geometry.left);
+  // Room for the title bar the window manager adds above the client area.
+  EXPECT_GE(editor->geometry().top(), QGuiApplication::primaryScreen()->availableGeometry().top() + 19);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(editor->frameGeometry()));
 }
 
 // Also run on a 1280x1024 screen at QT_SCALE_FACTOR=1.5: inside the screen

@@ -49,7 +49,7 @@ TEST_F(SettingsViewTest, WalkedByKeyboardAloneItSavesAndTheNextFKeyFollowsWithou
   // Enter through the station data, Tab on to the keyer list.
   keys(Qt::Key_Return, 6);
   EXPECT_EQ(QApplication::focusWidget(), view->widget(&w().rigAddress));
-  key(Qt::Key_Tab);
+  keys(Qt::Key_Tab, 2);  // past "Try"
   key(Qt::Key_Down);
   EXPECT_EQ(widget<QListWidget>(w().keyerChoice)->currentRow(), 1);
   key(Qt::Key_Return);
@@ -66,8 +66,8 @@ TEST_F(SettingsViewTest, WalkedByKeyboardAloneItSavesAndTheNextFKeyFollowsWithou
   }
   key(Qt::Key_Return);
   typeKeys("cq test {mycall} nr {nr}");
-  // F2 to F8, Enter Sends Message, the list, Save.
-  keys(Qt::Key_Tab, 10);
+  // F2 to F8, Enter Sends Message, the list and its picker, the editor's font, Save.
+  keys(Qt::Key_Tab, 12);
   ASSERT_EQ(QApplication::focusWidget(), view->widget(&w().saveButton));
   shot(w(), "settings-window-edited");
   key(Qt::Key_Return);
@@ -114,7 +114,7 @@ TEST_F(SettingsViewTest, EscClosesItUnsavedAndATypedRefusalIsShownInTheWindow) {
   keys(Qt::Key_Tab, 9);
   EXPECT_EQ(QApplication::focusWidget(), view->widget(&w().speed));
   typeKeys("61");
-  keys(Qt::Key_Tab, 13);
+  keys(Qt::Key_Tab, 15);  // the list's picker and the editor's font too
   ASSERT_EQ(QApplication::focusWidget(), view->widget(&w().saveButton));
   key(Qt::Key_Space);
   EXPECT_TRUE(window->isVisible());
