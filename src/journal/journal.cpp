@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The QSO window's repeat journal: reading it on entry into Call, the repeat
 // check and appending a record for each composed contact.
+#include <algorithm>
+#include <optional>
+
 #include "app/program.h"
 #include "journal/repeat.h"
 #include "qso/qso_window.h"
@@ -24,6 +27,8 @@ void TForm2::readJournal() {
   // replaced from outside is read whole.
   std::string bytes;
   if (fs.readSince(path, journalMark_, bytes)) journalInBox_ = false;
+  // Our own records come back with the rest.
+  unreadRecords_.clear();
   if (bytes.empty()) return;
   // An empty journal leaves the box as it was, so the first records replace it.
   if (journalInBox_) {
@@ -53,18 +58,31 @@ void TForm2::appendJournalRecord() {
   tk::FileSystem& fs = app().files();
   TForm1& station = program_.Form1;
   const tk::Text record = journal::record(tk::trim(Call.text()), band, tour, Edit3.text(), Edit9.text());
-  bool restored = false;
+  bool reportRestored = false;
+  std::optional<long> journalRestored;  // with this many records
   try {
     fs.appendDurably(station.journalPath(), record);
   } catch (const tk::IoError&) {
     // The log folder renamed or deleted: made again, with the report, before
-    // the contact goes out.
-    if (!station.restoreReport()) throw;
-    restored = true;
+    // the contact goes out. The journal alone deleted: made again from what
+    // this run read and wrote, so the repeat warnings and the next start's
+    // numbers go on.
+    if (station.restoreReport()) {
+      reportRestored = true;
+    } else {
+      tk::Text known = journalKnown();
+      if (!station.restoreJournal()) throw;
+      journalRestored = std::count(known.begin(), known.end(), '\r');
+    }
     fs.appendDurably(station.journalPath(), record);
   }
+  unreadRecords_ += record;
   journaledLine_ = Edit11.text();
-  if (restored) station.sayReportRestored();
+  if (reportRestored) station.sayReportRestored();
+  if (journalRestored)
+    app().messageDlg("The repeat journal was missing; it was written again with its " +
+                         std::to_string(*journalRestored) + (*journalRestored == 1 ? " record" : " records"),
+                     tk::MsgKind::Information);
 }
 
 void TForm2::Edit11KeyPress(char& key) {

@@ -106,6 +106,9 @@ class TForm2 : public tk::Form {
   void appendJournalRecord();
   // The journal as it was last read into Edit12; empty before that.
   tk::Text journalRead() const { return journalInBox_ ? Edit12.text() : tk::Text(); }
+  // All the program knows of the journal: as last read, and the records
+  // appended since; what a journal deleted behind its back is made from.
+  tk::Text journalKnown() const { return journalRead() + unreadRecords_; }
   // The repeat check's index of the journal text Edit12 holds.
   const journal::Index& journalIndex() const { return journalIndex_; }
 
@@ -160,5 +163,6 @@ class TForm2 : public tk::Form {
   // How far Edit12 holds the journal.
   tk::FileMark journalMark_;
   bool journalInBox_ = false;
+  tk::Text unreadRecords_;
   journal::Index journalIndex_;
 };

@@ -264,14 +264,20 @@ void TForm1::restoreFolder() {
   } catch (const tk::IoError&) {
     // Unguarded rather than without a report.
   }
-  // The repeat warnings and the numbers of the next start go on from it.
-  if (fs.absent(journalPath())) {
-    tk::File journal = fs.create(journalPath());
-    journal.write(program_.Form2.journalRead());
-    journal.sync();
-    journal.close();
-  }
+  restoreJournal();
   fs.syncFolder(logFolder_);
+}
+
+bool TForm1::restoreJournal() {
+  tk::FileSystem& fs = app().files();
+  if (logFolder_.empty() || !fs.absent(journalPath())) return false;
+  // The repeat warnings and the numbers of the next start go on from it.
+  tk::File journal = fs.create(journalPath());
+  journal.write(program_.Form2.journalKnown());
+  journal.sync();
+  journal.close();
+  fs.syncFolder(journalPath().folder());
+  return true;
 }
 
 void TForm1::sayReportRestored() {

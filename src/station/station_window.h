@@ -90,8 +90,11 @@ class TForm1 : public tk::Form {
   // Tells the operator, once, that restoreReport wrote the report again.
   void sayReportRestored();
   // Makes the log folder again where it is missing, with the journal as the
-  // QSO window last read it, and holds it.
+  // QSO window knows it, and holds it.
   void restoreFolder();
+  // A journal deleted while the log goes on, made again from what the QSO
+  // window knows of it; false when it is there (or no log yet).
+  bool restoreJournal();
 
   // A log left without "END-OF-LOG:", read back to carry on with it.
   struct OpenLog {

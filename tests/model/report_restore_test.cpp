@@ -232,4 +232,35 @@ TEST_F(RestoreTest, ALogCarriedOnIsWrittenAgainWithTheLinesItRead) {
   EXPECT_EQ(dialogs.last(), "The report was missing; it was written again with its 3 contacts");
 }
 
+// The journal alone deleted while the log goes on: made again at the next
+// record from what this run read and wrote, said once, and the repeat
+// warnings go on from it.
+TEST_F(RestoreTest, AJournalDeletedWhileRunningIsWrittenAgainAtOnce) {
+  start();
+  contact(1);
+  contact(2);
+  contact(3);
+  const std::string journalPath = folder() + "/AGN_QSO.txt";
+  const std::string before = readFile(journalPath);
+  std::filesystem::remove(journalPath);
+  dialogs.shown.clear();
+  contact(4);
+  ASSERT_EQ(dialogs.texts(), std::vector<std::string>{"The repeat journal was missing; it was written again with its 3 records"});
+  EXPECT_EQ(dialogs.shown[0].kind, tk::MsgKind::Information);
+  EXPECT_EQ(report(), kExampleHeader + lines(1, 4));
+  const std::string after = readFile(journalPath);
+  EXPECT_TRUE(after.starts_with(before)) << after;
+  EXPECT_NE(after.find("Q4EFG", before.size()), std::string::npos) << after;
+  // A repeat of the first contact is still caught.
+  type("q1bcd\r");
+  EXPECT_TRUE(f2().Edit14.visible());
+  EXPECT_EQ(f2().Edit14.text(), cp("Agn QSO(Повтор)"));
+  f2().Call.setText("");
+  f2().Call.setFocus();
+  dialogs.shown.clear();
+  contact(5);
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text;
+  EXPECT_NE(readFile(journalPath).find("Q5FGH"), std::string::npos);
+}
+
 }  // namespace
