@@ -51,6 +51,8 @@ BandMap::BandMap(Program& program)
 
 void BandMap::attach() {
   TForm2& qso = program_.Form2;
+  // On a small or scaled screen, kept off it as the tour window is.
+  beside = &qso;
   qso.onFunctionKey = [this, earlier = std::move(qso.onFunctionKey)](int n) {
     if (n != 10) return earlier && earlier(n);
     toggle();

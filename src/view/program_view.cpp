@@ -27,6 +27,8 @@ namespace {
 // The form's size includes its frame; the client area is what is left.
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 27;
+// Below this a window placed under another would show too little to use.
+constexpr int kLeastBesideHeight = 120;
 
 QPixmap picture(const std::string& name) {
   QImage image = decodeJpeg(name == "editor" ? res::editor_jpg() : res::station_jpg());
@@ -184,6 +186,14 @@ void FormWindow::placeBeside(FormWindow& other) {
     move(pos() + at - mine.topLeft());
     return;
   }
+  // No room beside it either way (a tall window on a scaled screen): below
+  // it, as high as the area leaves, rather than over it.
+  int below = area.bottom() - theirs.bottom();
+  int frameHeight = mine.height() - height();
+  if (below - frameHeight < kLeastBesideHeight) return;
+  int left = std::max(area.left(), std::min(mine.left(), area.right() + 1 - mine.width()));
+  resize(width(), below - frameHeight);
+  move(pos() + QPoint(left, theirs.bottom() + 1) - mine.topLeft());
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {

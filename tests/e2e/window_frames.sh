@@ -3,7 +3,8 @@
 # Every window's frame, title bar included, on a 1280x1024 screen at
 # QT_SCALE_FACTOR=1.5, first with no window manager, then under openbox
 # (which frames the windows and places them its own way): each lies inside
-# the screen, and the tour window covers no pixel of the QSO window.
+# the screen, and neither the tour window nor the band map covers a pixel of
+# the QSO window.
 # Screenshots frames-{none,openbox}-*.png are left for a look.
 XVFB_SCREEN=1280x1024x24
 source "$(dirname "$0")/lib.bash"
@@ -50,6 +51,20 @@ look_at_every_window() {
     fail "$1: the tour window $tl,$tt-$tr,$tb covers the QSO window $ql,$qt-$qr,$qb"
   screenshot "frames-$1-tour"
   keys F12
+  # The band map, tall and narrow, finds no room beside it at this scale:
+  # below it, shorter, never over it.
+  keys F10
+  wait_window "Band map"
+  sleep 0.5
+  expect_on_screen "Band map" "$1"
+  expect_on_screen QSO "$1"
+  local bl bt br bb
+  read -r ql qt qr qb < <(frame_of QSO)
+  read -r bl bt br bb < <(frame_of "Band map")
+  [ "$bl" -ge "$qr" ] || [ "$br" -le "$ql" ] || [ "$bt" -ge "$qb" ] || [ "$bb" -le "$qt" ] ||
+    fail "$1: the band map $bl,$bt-$br,$bb covers the QSO window $ql,$qt-$qr,$qb"
+  screenshot "frames-$1-bandmap"
+  keys F10
   keys F9
   wait_window Settings
   sleep 0.5
