@@ -125,7 +125,9 @@ TEST_F(JournalTest, EachEntryIntoTheLineBoxAndEachEnterThereAppendsARecord) {
   EXPECT_EQ(journal(), "\rQ1BCD14Tur1 0612 001\rQ1BCD14Tur1 0612 001\rQ1BCD14Tur1 0612 001");
 }
 
-TEST_F(JournalTest, DeletedJournalIsSkippedWhenReadAndReportedWhenAppended) {
+// Deleted behind the program's back: the box keeps what was read, and the
+// next record writes the journal again from it before it is appended.
+TEST_F(JournalTest, DeletedJournalIsSkippedWhenReadAndWrittenAgainWhenAppended) {
   generate();
   band(0);
   contact("q1bcd");
@@ -137,12 +139,13 @@ TEST_F(JournalTest, DeletedJournalIsSkippedWhenReadAndReportedWhenAppended) {
   type("q1bcd\r");
   EXPECT_TRUE(f2().Edit14.visible());
   type("599\r5\rxyz\r599\r");
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"File not found."});
-  // The record button was already revealed and focused.
+  EXPECT_EQ(dialogs.texts(),
+            std::vector<std::string>{"The repeat journal was missing; it was written again with its 1 record"});
   EXPECT_EQ(focused(), &f2().Button1);
-  EXPECT_FALSE(std::filesystem::exists(journalPath()));
+  EXPECT_EQ(readFile(journalPath()), "\rQ1BCD7Tur1 0612 001\rQ1BCD7Tur1 0612 002");
   press(Enter);
   EXPECT_EQ(f2().Edit9.text(), "003");
+  EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 TEST_F(JournalTest, AppendFailuresAppendNothing) {
