@@ -42,7 +42,6 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
     case tk::Kind::Image: {
       auto* image = new QLabel(parent);
       image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      image->setPixmap(picture(static_cast<tk::Image&>(c).picture));
       w = image;
       break;
     }
@@ -126,6 +125,7 @@ bool FormWindow::event(QEvent* e) {
   }
   // Before the window is mapped, so it never shows off the screen first.
   if (e->type() == QEvent::Show && form_.keepOnScreen) keepOnScreen();
+  if (e->type() == QEvent::Show) showPictures();
   bool handled = QWidget::event(e);
   if (e->type() == QEvent::Show && QGuiApplication::platformName() == QLatin1String("xcb")) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -149,6 +149,14 @@ void FormWindow::keepOnScreen() {
   int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
   int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
   if (left != frame.left() || top != frame.top()) move(pos() + QPoint(left - frame.left(), top - frame.top()));
+}
+
+void FormWindow::showPictures() {
+  if (picturesShown_) return;
+  picturesShown_ = true;
+  for (auto it = widgets_.cbegin(); it != widgets_.cend(); ++it)
+    if (it.key()->kind() == tk::Kind::Image)
+      static_cast<QLabel*>(it.value())->setPixmap(picture(static_cast<const tk::Image*>(it.key())->picture));
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {

@@ -88,9 +88,13 @@ class FormWindow : public QWidget {
  private:
   // Moves the window, frame and all, into its screen's available area.
   void keepOnScreen();
+  // Pictures are decoded when their window first shows: a window never
+  // opened costs nothing.
+  void showPictures();
   ProgramView& view_;
   tk::Form& form_;
   QHash<const tk::Control*, QWidget*> widgets_;
+  bool picturesShown_ = false;
 };
 
 }  // namespace view
