@@ -3,7 +3,9 @@
 // plain Qt program (or a plain write) costs for the same visible work, run
 // under the same X server in the same run as the program.
 //
-//   ravnik_bare label             a window of one label set every second
+//   ravnik_bare label [edit]      a window of one label set every second (and
+//                                 a line edit with the keyboard, its caret
+//                                 blinking)
 //   ravnik_bare editor FILE       a window whose button (Enter) opens FILE in a
 //                                 QPlainTextEdit window, beside a ticking clock
 //   ravnik_bare finish FILE       appends a line to FILE: write, fsync, rename
@@ -16,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -39,9 +42,11 @@ long long nowMs() {
 // The clock every window of the program shows, once a second.
 QLabel* clockLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
+  auto show = [label] { label->setText(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss"))); };
+  // Text from the first paint on, as any window of the program has.
+  show();
   auto* timer = new QTimer(label);
-  QObject::connect(timer, &QTimer::timeout, label,
-                   [label] { label->setText(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss"))); });
+  QObject::connect(timer, &QTimer::timeout, label, show);
   timer->start(1000);
   return label;
 }
@@ -52,7 +57,14 @@ int label(int argc, char** argv) {
   window.setWindowTitle(QStringLiteral("Bare"));
   window.resize(733, 252);
   clockLabel(&window)->setGeometry(16, 8, 120, 20);
+  bool edit = argc > 2 && std::strcmp(argv[2], "edit") == 0;
+  if (edit) {
+    auto* box = new QLineEdit(&window);
+    box->setGeometry(16, 40, 120, 21);
+    box->setFocus();
+  }
   window.show();
+  if (edit) window.activateWindow();
   return QApplication::exec();
 }
 
@@ -79,6 +91,9 @@ int editor(int argc, char** argv, const char* file) {
     // A single-byte code page, as the report's.
     edit->setPlainText(QString::fromLatin1(bytes));
     text.show();
+    // The keyboard in the text, its caret blinking, as in the program.
+    text.activateWindow();
+    edit->setFocus();
   });
   window.show();
   open->setFocus();

@@ -19,9 +19,11 @@ IDLE_SECONDS=${IDLE_SECONDS:-10}
 SETTLE=${SETTLE:-5}
 BIG=${BIG:-1000000}
 EDITOR_TITLE="Завершение работы в тесте, проверка и завершение отчёта."
-# The clock runs from 10:40 local, 06:40 UT: the second tour.
-PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@2012-03-04 10:40:00"
-             FAKETIME_DONT_FAKE_MONOTONIC=1)
+# For the tour window the clock runs from 10:40 local, 06:40 UT, the second
+# tour; program and reference alike, as the fake clock has a cost of its own
+# (and makes fontconfig read its fonts anew).
+IN_TOUR=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@2012-03-04 10:40:00"
+         FAKETIME_DONT_FAKE_MONOTONIC=1)
 cp "$RAVNIK" "$WORK/ravnik"
 RESULTS="$WORK/results"
 : >"$RESULTS"
@@ -109,6 +111,13 @@ copy_log() { rm -rf "$WORK/run"; mkdir -p "$WORK/run"; cp -r "$WORK/gen/$1" "$WO
 # Plain text of a log's report for the bare editor.
 text_of() { echo "$WORK/gen/$1/Q3AAA.cbr"; }
 
+# Once each unmeasured: the files they load come from the page cache in
+# every measured round alike.
+run_until_mapped "" Cabrillo ./ravnik
+stop
+run_until_mapped "" Bare "$BARE" label
+stop
+
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
   # Start-up to the station window and the memory after it, beside a bare
@@ -125,6 +134,10 @@ for round in $(seq "$ROUNDS"); do
   record bare_pss_kb "$(kb "$PID" Pss smaps_rollup)"
   # The bare window idle: one label set every second.
   idle bare_idle_cpu_ms
+  stop
+  # The same with a box that has the keyboard, as Call has: its caret blinks.
+  run_until_mapped "" Bare "$BARE" label edit
+  idle bare_caret_idle_cpu_ms
   stop
 
   # The QSO window idle over 100,000 contacts.
@@ -143,6 +156,10 @@ for round in $(seq "$ROUNDS"); do
   stop
 
   # The tour window, band 14000 selected, over 100,000 contacts.
+  PROGRAM_ENV=("${IN_TOUR[@]}")
+  run_until_mapped "" Bare "$BARE" label
+  idle bare_tour_idle_cpu_ms
+  stop
   run_until_mapped "" QSO ./ravnik --continue "$folder"
   click_in QSO 88 80                 # 14000 in the band list
   keys F12
@@ -150,7 +167,7 @@ for round in $(seq "$ROUNDS"); do
   idle tour_idle_cpu_ms
   stop
 
-  [ "${SKIP_BIG:-0}" = 1 ] && continue
+  if [ "${SKIP_BIG:-0}" = 1 ]; then PROGRAM_ENV=(); continue; fi
   folder=$(copy_log logbig)
   run_until_mapped "" QSO ./ravnik --continue "$folder"
   click_in QSO 88 80
@@ -158,6 +175,7 @@ for round in $(seq "$ROUNDS"); do
   wait_window Tours
   idle tour_big_idle_cpu_ms
   keys F12
+  PROGRAM_ENV=()
   # The editor opened at the large log: until its window maps, and the
   # highest memory on the way.
   start_waiter "$EDITOR_TITLE"
@@ -210,9 +228,10 @@ awk '
     print "| what | Ravnik | reference | ratio |"
     print "|---|---|---|---|"
     line("QSO window idle, 100,000 contacts (CPU ms per 10 s)", "qso_idle_cpu_ms", "bare_idle_cpu_ms")
+    line("QSO window idle, 100,000 contacts, beside a blinking caret", "qso_idle_cpu_ms", "bare_caret_idle_cpu_ms")
     line("editor open and idle, 100,000 lines (CPU ms per 10 s)", "editor_idle_cpu_ms", "bare_editor_idle_cpu_ms")
-    line("tour window idle, 100,000 contacts (CPU ms per 10 s)", "tour_idle_cpu_ms", "bare_idle_cpu_ms")
-    line("tour window idle, large log (CPU ms per 10 s)", "tour_big_idle_cpu_ms", "bare_idle_cpu_ms")
+    line("tour window idle, 100,000 contacts (CPU ms per 10 s)", "tour_idle_cpu_ms", "bare_tour_idle_cpu_ms")
+    line("tour window idle, large log (CPU ms per 10 s)", "tour_big_idle_cpu_ms", "bare_tour_idle_cpu_ms")
     line("start-up to the station window (ms)", "startup_ms", "bare_startup_ms")
     line("RSS after start (kB)", "rss_kb", "bare_rss_kb")
     line("PSS after start (kB)", "pss_kb", "bare_pss_kb")

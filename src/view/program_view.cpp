@@ -175,9 +175,6 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 
 ProgramView::ProgramView(Program& program) : program_(program) {
   for (tk::Form* f : program.app.forms()) {
-    auto* w = new FormWindow(*this, *f);
-    windows_.push_back(w);
-    if (f == &program.logWindow) logTable_ = new LogTable(*this, program.logWindow, w);
     for (auto& t : f->timers()) {
       auto* timer = new QTimer(this);
       tk::Timer* model = t.get();
@@ -185,14 +182,11 @@ ProgramView::ProgramView(Program& program) : program_(program) {
       timers_[model] = timer;
     }
   }
-  // Everything once; from now on only what changes.
+  // Everything of the windows shown now; the others are made with all they
+  // show when they first show, and from then on only what changes.
   program.app.takeChanges();
-  ++syncing_;
   for (tk::Form* f : program.app.forms())
-    for (auto& c : f->controls()) push(*c, tk::kAllChanged);
-  --syncing_;
-  for (FormWindow* w : windows_)
-    if (w->form().visible()) w->show();
+    if (f->visible()) make(*f)->show();
   program.app.onChange = [this] { sync(); };
   qApp->installEventFilter(this);
   sync();
@@ -204,10 +198,32 @@ ProgramView::~ProgramView() {
   for (FormWindow* w : windows_) delete w;
 }
 
-FormWindow* ProgramView::window(const tk::Form* form) const {
+FormWindow* ProgramView::made(const tk::Form* form) const {
   for (FormWindow* w : windows_)
     if (&w->form() == form) return w;
   return nullptr;
+}
+
+FormWindow* ProgramView::make(tk::Form& form) const {
+  auto* self = const_cast<ProgramView*>(this);
+  auto* w = new FormWindow(*self, form);
+  windows_.push_back(w);
+  if (&form == &program_.logWindow) logTable_ = new LogTable(*self, program_.logWindow, w);
+  ++self->syncing_;
+  for (auto& c : form.controls()) self->push(*c, tk::kAllChanged);
+  --self->syncing_;
+  return w;
+}
+
+FormWindow* ProgramView::window(const tk::Form* form) const {
+  if (!form) return nullptr;
+  FormWindow* w = made(form);
+  return w ? w : make(const_cast<tk::Form&>(*form));
+}
+
+LogTable* ProgramView::logTable() const {
+  window(&program_.logWindow);
+  return logTable_;
 }
 
 QWidget* ProgramView::widget(const tk::Control* control) const {
@@ -244,7 +260,9 @@ bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void ProgramView::push(tk::Control& c, unsigned what) {
-  QWidget* w = widget(&c);
+  // A window not made yet takes everything as it is made.
+  FormWindow* window = made(&c.form());
+  QWidget* w = window ? window->widget(&c) : nullptr;
   if (!w) return;
   if (what & tk::kVisibleChanged) w->setVisible(c.visible());
   // A hidden control waits, and so does every control of a hidden window.
@@ -325,7 +343,9 @@ void ProgramView::sync() {
   tk::Application::Changes changes = app().takeChanges();
   for (auto& [control, what] : changes.controls) push(*control, what);
   for (auto& [form, what] : changes.forms) {
-    FormWindow* w = window(form);
+    FormWindow* w = made(form);
+    if (!w && !form->visible()) continue;
+    if (!w) w = make(*form);
     if (what & tk::kCaptionChanged) w->setWindowTitle(toQt(form->caption()));
     if ((what & tk::kVisibleChanged) && form->visible()) pushDeferred(*form);
     if (what & tk::kVisibleChanged) w->setVisible(form->visible());
