@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -134,5 +135,11 @@ int main(int argc, char** argv) {
       if (c == '\r') c = '\n';
     if (!message.empty()) std::fprintf(stderr, "ravnik: %s: %s", continueFolder->native().c_str(), tk::toUtf8(message).c_str());
   }
-  return QApplication::exec();
+  int status = QApplication::exec();
+  // Every file is written and synced by the handler that wrote it, and the
+  // system drops the folder lock: what is left is memory, which the system
+  // frees at once, while taking a log of a million lines and its editor
+  // apart piece by piece would keep the operator waiting seconds.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

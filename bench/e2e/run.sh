@@ -29,7 +29,7 @@ RESULTS="$WORK/results"
 : >"$RESULTS"
 
 # CPU nanoseconds of every thread of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 both_ns() { echo $(($(cpu_ns "$1") + $(cpu_ns "$XVFB_PID"))); }
 now_ms() { date +%s%3N; }
 kb() { awk -v k="$2" '$1 == k":" { print $2 }' /proc/"$1"/"$3"; }
@@ -144,10 +144,12 @@ for round in $(seq "$ROUNDS"); do
   folder=$(copy_log log100k)
   run_until_mapped "" QSO ./ravnik --continue "$folder"
   idle qso_idle_cpu_ms
+  screenshot bench-qso
   # The editor open over them, the QSO window beside it.
   click_in QSO 530 376
   wait_window "$EDITOR_TITLE"
   idle editor_idle_cpu_ms
+  screenshot bench-editor
   stop
   run_until_mapped "" Bare "$BARE" editor "$(text_of log100k)"
   click_in Bare 76 52                # "Open"
@@ -161,19 +163,21 @@ for round in $(seq "$ROUNDS"); do
   idle bare_tour_idle_cpu_ms
   stop
   run_until_mapped "" QSO ./ravnik --continue "$folder"
-  click_in QSO 88 80                 # 14000 in the band list
+  click_in QSO 88 72                 # 14000 in the band list
   keys F12
   wait_window Tours
   idle tour_idle_cpu_ms
+  screenshot bench-tour
   stop
 
   if [ "${SKIP_BIG:-0}" = 1 ]; then PROGRAM_ENV=(); continue; fi
   folder=$(copy_log logbig)
   run_until_mapped "" QSO ./ravnik --continue "$folder"
-  click_in QSO 88 80
+  click_in QSO 88 72
   keys F12
   wait_window Tours
   idle tour_big_idle_cpu_ms
+  screenshot bench-tour-big
   keys F12
   PROGRAM_ENV=()
   # The editor opened at the large log: until its window maps, and the
