@@ -12,8 +12,8 @@
 #include "adif/export_file.h"
 #include "app/program.h"
 #include "station/station_window.h"
-#include "radio/settings.h"
 #include "radio/station_link.h"
+#include "settings/settings_file.h"
 #include "settings/settings_link.h"
 #include "toolkit/files.h"
 #include "tour/tour_window.h"
@@ -27,7 +27,7 @@ namespace {
 // display. Returns the exit status when the program is to end here; the rig
 // and keyer addresses go into `station`, a log folder to carry on with into
 // `continueFolder`.
-std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& station,
+std::optional<int> commandLine(int argc, char** argv, settings::CommandLine& station,
                                std::optional<tk::Path>& continueFolder) {
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ravnik"));
@@ -100,7 +100,7 @@ std::optional<int> commandLine(int argc, char** argv, radio::CommandLine& statio
 }  // namespace
 
 int main(int argc, char** argv) {
-  radio::CommandLine stationOptions;
+  settings::CommandLine stationOptions;
   std::optional<tk::Path> continueFolder;
   if (std::optional<int> status = commandLine(argc, argv, stationOptions, continueFolder)) return *status;
   QApplication qapp(argc, argv);
@@ -113,15 +113,15 @@ int main(int argc, char** argv) {
   tk::FileSystem files;
   Program program(tk::Services{dialogs, clock, files, platform});
   // ~/.config/Ravnik/ravnik.conf, read once; it may name another callsign list.
-  radio::Settings settings = radio::loadSettings(stationOptions, files);
-  program.tourWindow.setCallList(settings.callsigns);
+  settings::Settings start = settings::loadSettings(stationOptions, files);
+  program.tourWindow.setCallList(start.callsigns);
   // The station data of the last "Generate ", offered again.
-  program.Form1.showKept(settings.station);
+  program.Form1.showKept(start.station);
   view::ProgramView view(program);
   dialogs.setView(&view);
-  radio::StationLink station(view, std::move(settings));
+  radio::StationLink station(view, start.radio);
   // The settings window (F9) and the station data "Generate " keeps.
-  SettingsLink settingsLink(program, station, files);
+  SettingsLink settingsLink(program, station, files, settings::settingsPath(), start);
   if (continueFolder) {
     tk::Text message;
     bool carried = program.Form1.continueLog(*continueFolder, message);

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include "toolkit/text.h"
 
@@ -15,35 +14,11 @@ namespace radio {
 
 namespace {
 
-const std::set<std::string> kKnownKeys = {"rig/address", "keyer/address", "keyer/wpm", "keyer/rst", "keyer/cut_numbers",
-                                          "keyer/esm", "keyer/f1", "keyer/f2", "keyer/f3", "keyer/f4",
-                                          "keyer/f5", "keyer/f6", "keyer/f7", "keyer/f8"};
-
 template <class Number>
 bool wholeText(std::string_view s, Number& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
-
-bool parseBool(std::string_view s, bool& out) {
-  std::string word = tk::upperAscii(s);
-  for (const char* yes : {"TRUE", "YES", "ON", "1"})
-    if (word == yes) return out = true;
-  for (const char* no : {"FALSE", "NO", "OFF", "0"})
-    if (word == no) {
-      out = false;
-      return true;
-    }
-  return false;
-}
-
-// A CW report: readability 1 to 5, strength and tone 1 to 9.
-bool validRst(std::string_view s) {
-  return s.size() == 3 && s[0] >= '1' && s[0] <= '5' && s[1] >= '1' && s[1] <= '9' && s[2] >= '1' && s[2] <= '9';
-}
-
-// Puts the own and the worked callsign in place of {mycall} and {call};
-// false at any other name in braces.
 
 // Words separated by single blanks, letters in capitals: what cwdaemon keys.
 std::string fold(std::string_view text) {
@@ -74,90 +49,8 @@ std::optional<Endpoint> parseEndpoint(std::string_view text, std::uint16_t defau
   return Endpoint{url.host().toStdString(), static_cast<std::uint16_t>(port)};
 }
 
-Loaded parseSettings(const Values& file, const CommandLine& options, const std::string& fileName) {
-  Loaded out;
-  Settings& s = out.settings;
-  // `where` is an option or a key of the file.
-  auto bad = [&](const std::string& where, const std::string& value, const char* what, const char* off) {
-    std::string source = where.starts_with("--") ? where : fileName + ": " + where;
-    out.problems.push_back(source + " \"" + value + "\": " + what + "; " + off);
-    if (!where.starts_with("--")) out.bad.push_back({where, value, what});
-  };
-  // Other sections of the file belong to other parts of the program.
-  for (const auto& [key, value] : file)
-    if ((key.starts_with("rig/") || key.starts_with("keyer/")) && !kKnownKeys.count(key))
-      out.problems.push_back(fileName + ": unknown setting " + key + ", ignored");
-  auto find = [&](const std::string& key) -> const std::string* {
-    auto it = file.find(key);
-    return it == file.end() ? nullptr : &it->second;
-  };
-
-  // An address from the command line wins; an empty one means none.
-  auto address = [&](const std::optional<std::string>& option, const char* option_name, const char* key,
-                     std::uint16_t port, const char* off) -> std::optional<Endpoint> {
-    const std::string* text = option ? &*option : find(key);
-    if (!text || tk::trim(*text).empty()) return std::nullopt;
-    std::optional<Endpoint> e = parseEndpoint(*text, port);
-    if (!e) bad(option ? option_name : key, *text, "not HOST:PORT", off);
-    return e;
-  };
-  const char* rigOff = "the rig link stays off";
-  const char* keyerOff = "CW keying stays off";
-  s.rig = address(options.rig, "--rig", "rig/address", kRigPort, rigOff);
-  // "rig" keys through the rig link; a host of that name is written "rig:6789".
-  const std::string* keying = options.keyer ? &*options.keyer : find("keyer/address");
-  if (keying && tk::upperAscii(tk::trim(*keying)) == "RIG")
-    s.keyerRig = true;
-  else
-    s.keyer = address(options.keyer, "--keyer", "keyer/address", kKeyerPort, keyerOff);
-
-  bool keyerOk = true;
-  if (const std::string* v = find("keyer/wpm")) {
-    int wpm = 0;
-    if (wholeText(tk::trim(*v), wpm) && wpm >= kMinWpm && wpm <= kMaxWpm) {
-      s.wpm = wpm;
-    } else {
-      bad("keyer/wpm", *v, "not a whole number from 4 to 60", keyerOff);
-      keyerOk = false;
-    }
-  }
-  if (const std::string* v = find("keyer/rst")) {
-    if (validRst(tk::trim(*v))) {
-      s.rst = tk::trim(*v);
-    } else {
-      bad("keyer/rst", *v, "not a CW report such as 599", keyerOff);
-      keyerOk = false;
-    }
-  }
-  if (const std::string* v = find("keyer/cut_numbers")) {
-    if (!parseBool(tk::trim(*v), s.cutNumbers)) {
-      bad("keyer/cut_numbers", *v, "neither true nor false", keyerOff);
-      keyerOk = false;
-    }
-  }
-  std::string expanded;
-  auto text = [&](const char* key, std::string& into) {
-    const std::string* v = find(key);
-    if (!v) return;
-    if (expand(*v, s, {}, expanded)) {
-      into = *v;
-    } else {
-      bad(key, *v, "holds a name in braces other than {mycall}, {call}, {rst}, {nr} and {suffix}", keyerOff);
-      keyerOk = false;
-    }
-  };
-  for (size_t f = 0; f < s.messages.size(); ++f) text(("keyer/f" + std::to_string(f + 1)).c_str(), s.messages[f]);
-  if (const std::string* v = find("keyer/esm")) {
-    if (!parseBool(tk::trim(*v), s.esm)) bad("keyer/esm", *v, "neither true nor false", "Enter sends nothing");
-  }
-  if (!keyerOk) {
-    s.keyer.reset();
-    s.keyerRig = false;
-  }
-  if (const std::string* v = find("tour/callsigns")) s.callsigns = *v;
-  for (const auto& [key, value] : file)
-    if (key.starts_with("station/")) s.station[key.substr(8)] = value;
-  return out;
+bool validRst(std::string_view s) {
+  return s.size() == 3 && s[0] >= '1' && s[0] <= '5' && s[1] >= '1' && s[1] <= '9' && s[2] >= '1' && s[2] <= '9';
 }
 
 std::string bandOf(long long hz) {

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Pure rules of the rig link and the keyer: settings, the band of a rig frequency,
+// Pure rules of the rig link and the keyer: their settings, the band of a rig frequency,
 // the rig's answers, the status texts and the CW messages.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +37,8 @@ std::optional<Endpoint> parseEndpoint(std::string_view text, std::uint16_t defau
 using Messages = std::array<std::string, 8>;
 Messages defaultMessages();
 
+// The rig's and the keyer's part of the settings, as the settings file's
+// [rig] and [keyer] groups hold them.
 struct Settings {
   std::optional<Endpoint> rig;
   std::optional<Endpoint> keyer;  // cwdaemon
@@ -50,35 +51,13 @@ struct Settings {
   // Enter Sends Message: Enter that completes Call sends F5 and F2, Enter
   // that records the contact F3.
   bool esm = false;
-  std::string callsigns;  // tour/callsigns: the tour window's callsign list; empty for the default
-  // [station]: the station window's boxes as "Generate " kept them, by key.
-  std::map<std::string, std::string> station;
   // Why the settings file was not read; empty when it was, or is missing.
+  // The links say it where they would show their state.
   std::string fileProblem;
 };
 
-// Values as the settings file holds them, "group/key" -> text.
-using Values = std::map<std::string, std::string>;
-
-struct CommandLine {
-  std::optional<std::string> rig, keyer;  // --rig, --keyer
-};
-
-struct Loaded {
-  Settings settings;
-  // One line per unknown key or bad value, saying what stays off.
-  std::vector<std::string> problems;
-  // The bad values of the file, each with why it is bad.
-  struct Bad {
-    std::string key, value, why;
-  };
-  std::vector<Bad> bad;
-};
-
-// The values of the file named `fileName` with the command line over them.
-// A bad value turns its feature off; an unknown key of the rig and keyer
-// sections is only reported. The tour window's callsign list comes along.
-Loaded parseSettings(const Values& file, const CommandLine& options, const std::string& fileName);
+// A CW report: readability 1 to 5, strength and tone 1 to 9.
+bool validRst(std::string_view s);
 
 // "7000" or "14000" for a frequency in a contest band, else empty.
 std::string bandOf(long long hz);

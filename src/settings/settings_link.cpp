@@ -6,39 +6,22 @@
 
 #include "app/program.h"
 #include "radio/station_link.h"
+#include "station/station_window.h"
 #include "toolkit/text.h"
 #include "tour/tour_window.h"
 
-namespace {
-
-std::string address(const std::optional<radio::Endpoint>& e) {
-  if (!e) return {};
-  std::string host = e->host.find(':') == std::string::npos ? e->host : "[" + e->host + "]";
-  return host + ":" + std::to_string(e->port);
-}
-
-}  // namespace
-
-SettingsWindow::Values valuesOf(const radio::Settings& s) {
-  SettingsWindow::Values v;
-  v["rig/address"] = address(s.rig);
-  v["keyer/address"] = s.keyerRig ? "rig" : address(s.keyer);
-  v["keyer/wpm"] = std::to_string(s.wpm);
-  v["keyer/rst"] = s.rst;
-  v["keyer/cut_numbers"] = s.cutNumbers ? "true" : "false";
-  v["keyer/esm"] = s.esm ? "true" : "false";
-  for (size_t i = 0; i < s.messages.size(); ++i) v["keyer/f" + std::to_string(i + 1)] = s.messages[i];
-  v["tour/callsigns"] = s.callsigns;
-  for (const auto& [key, value] : s.station) v["station/" + key] = value;
-  return v;
-}
-
-SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::FileSystem& files, QString path)
-    : program_(program), station_(station), files_(files), path_(std::move(path)) {
+SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::FileSystem& files, QString path,
+                           const settings::Settings& start)
+    : program_(program),
+      station_(station),
+      files_(files),
+      path_(std::move(path)),
+      callsigns_(start.callsigns),
+      stationData_(start.station) {
   SettingsWindow& window = program_.settingsWindow;
   window.inForce = [this] { return inForce(); };
   window.onSave = [this](const SettingsWindow::Values& v) { return save(v); };
-  program_.Form1.keepStation = [this](const TForm1::StationData& s) { keepStation(s); };
+  program_.Form1.keepStation = [this](const StationData& s) { keepStation(s); };
 }
 
 SettingsLink::~SettingsLink() {
@@ -47,9 +30,9 @@ SettingsLink::~SettingsLink() {
   program_.Form1.keepStation = nullptr;
 }
 
-void SettingsLink::keepStation(const TForm1::StationData& station) {
+void SettingsLink::keepStation(const StationData& station) {
   std::string problem;
-  if (!radio::keepSettings(files_, path_, {{QStringLiteral("station"), station}}, &problem)) {
+  if (!settings::keepSettings(files_, path_, {{QStringLiteral("station"), station}}, &problem)) {
     std::fprintf(stderr, "ravnik: %s: station data not kept: %s\n", qPrintable(path_), problem.c_str());
     // The operator would otherwise expect them at the next start.
     program_.app.messageDlg("The station data were not kept: " + tk::fromUtf8(path_.toStdString()) + ": " +
@@ -57,13 +40,11 @@ void SettingsLink::keepStation(const TForm1::StationData& station) {
                             tk::MsgKind::Information);
     return;
   }
-  kept_ = station;
+  stationData_ = station;
 }
 
 SettingsWindow::Values SettingsLink::inForce() {
-  radio::Settings s = station_.settings();
-  if (kept_) s.station = *kept_;
-  SettingsWindow::Values v = valuesOf(s);
+  SettingsWindow::Values v = settings::valuesOf({station_.settings(), callsigns_, stationData_});
   // Station data never kept: the boxes the log was made with.
   for (const auto& [key, box] : program_.Form1.stationData())
     v.try_emplace("station/" + key, box);
@@ -71,24 +52,24 @@ SettingsWindow::Values SettingsLink::inForce() {
 }
 
 std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::Values& values) {
-  radio::Loaded loaded = radio::parseSettings(values, {}, QFile::encodeName(path_).toStdString());
+  settings::Loaded loaded = settings::parseSettings(values, {}, QFile::encodeName(path_).toStdString());
   if (!loaded.bad.empty()) {
-    const radio::Loaded::Bad& b = loaded.bad.front();
+    const settings::Loaded::Bad& b = loaded.bad.front();
     return SettingsWindow::Refusal{b.key, b.value, b.why};
   }
-  radio::Groups groups;
+  settings::Groups groups;
   for (const auto& [key, value] : values) {
     auto slash = key.find('/');
     groups[QString::fromStdString(key.substr(0, slash))][key.substr(slash + 1)] = value;
   }
   std::string problem;
-  if (!radio::keepSettings(files_, path_, groups, &problem)) return SettingsWindow::Refusal{{}, {}, problem};
+  if (!settings::keepSettings(files_, path_, groups, &problem)) return SettingsWindow::Refusal{{}, {}, problem};
 
-  std::string oldList = station_.settings().callsigns;
-  radio::Settings& s = loaded.settings;
-  kept_ = s.station;
-  station_.apply(s);
-  if (s.callsigns != oldList) program_.tourWindow.setCallList(s.callsigns);
+  settings::Settings& s = loaded.settings;
+  stationData_ = s.station;
+  station_.apply(s.radio);
+  if (s.callsigns != callsigns_) program_.tourWindow.setCallList(s.callsigns);
+  callsigns_ = s.callsigns;
   // After "Generate " the log's header is written: the data count from the next start.
   if (program_.Form1.visible()) program_.Form1.showKept(s.station);
   return std::nullopt;

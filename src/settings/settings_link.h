@@ -6,28 +6,27 @@
 #include <QString>
 #include <optional>
 
-#include "radio/settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_window.h"
-#include "station/station_window.h"
+#include "station/station_data.h"
 
 class Program;
 namespace radio {
 class StationLink;
 }
 
-// Settings as the settings file would hold them.
-SettingsWindow::Values valuesOf(const radio::Settings& s);
-
 class SettingsLink {
  public:
+  // `start` holds the settings read at the start; the links' part is in
+  // force in `station`.
   SettingsLink(Program& program, radio::StationLink& station, tk::FileSystem& files,
-               QString path = radio::settingsPath());
+               QString path = settings::settingsPath(), const settings::Settings& start = {});
   ~SettingsLink();
   SettingsLink(const SettingsLink&) = delete;
   SettingsLink& operator=(const SettingsLink&) = delete;
 
   // "Generate " keeps the station data in the file; the window offers them.
-  void keepStation(const TForm1::StationData& station);
+  void keepStation(const StationData& station);
 
  private:
   SettingsWindow::Values inForce();
@@ -37,6 +36,8 @@ class SettingsLink {
   radio::StationLink& station_;
   tk::FileSystem& files_;
   QString path_;
-  // The station data last kept: the settings in force hold those of the start.
-  std::optional<TForm1::StationData> kept_;
+  // In force beside the links' part: the tour window's list, and the
+  // station data read at the start or last kept.
+  std::string callsigns_;
+  StationData stationData_;
 };

@@ -161,7 +161,7 @@ void TForm1::showKept(const StationData& kept) {
   if (app().focused() == &Edit1) Edit1.selectAll();
 }
 
-TForm1::StationData TForm1::stationData() {
+StationData TForm1::stationData() {
   StationData typed;
   for (auto [key, box] : stationBoxes()) typed[key] = tk::toUtf8(box->text());
   return typed;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "station/report_record.h"
+#include "station/station_data.h"
 #include "toolkit/files.h"
 
 #include "toolkit/form.h"
@@ -64,9 +65,6 @@ class TForm1 : public tk::Form {
   void Button1Click();
   void Button2Click();
 
-  // The six station boxes by their keys in the settings file's [station]
-  // section ("callsign", "location", ...), UTF-8 there.
-  using StationData = std::map<std::string, std::string>;
   // Called by "Generate " with the boxes as the operator left them, so the
   // next start offers them again.
   std::function<void(const StationData&)> keepStation;

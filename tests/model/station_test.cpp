@@ -42,9 +42,9 @@ TEST_F(StationTest, GenerateWithTheDefaultsWritesTheExampleHeader) {
 
 TEST_F(StationTest, GenerateKeepsTheStationBoxesAsTheOperatorLeftThem) {
   start();
-  TForm1::StationData kept;
+  StationData kept;
   int calls = 0;
-  f1().keepStation = [&](const TForm1::StationData& d) {
+  f1().keepStation = [&](const StationData& d) {
     kept = d;
     ++calls;
   };
@@ -52,7 +52,7 @@ TEST_F(StationTest, GenerateKeepsTheStationBoxesAsTheOperatorLeftThem) {
   f1().Edit2.setText(cp("Иван"));
   app().click(f1().Button1);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(kept, (TForm1::StationData{{"callsign", "q9zz/p"},
+  EXPECT_EQ(kept, (StationData{{"callsign", "q9zz/p"},
                                        {"location", "aa00aa"},
                                        {"name", "Иван"},
                                        {"address", "PO Box 0, Sample Town"},
@@ -63,7 +63,7 @@ TEST_F(StationTest, GenerateKeepsTheStationBoxesAsTheOperatorLeftThem) {
 TEST_F(StationTest, KeptStationDataFillTheBoxesOneByOne) {
   struct Case {
     const char* what;
-    TForm1::StationData kept;
+    StationData kept;
     std::vector<std::string> boxes;  // Edit1, Edit3, Edit2, Edit7, Edit8, Edit4
   } cases[] = {
       {"nothing kept", {}, {"q3aaa", "aa00aa", "A. Sample", "PO Box 0, Sample Town", " E-mail: none", " 5 W, wire antenna"}},
@@ -97,7 +97,7 @@ TEST_F(StationTest, CarryingOnByNameKeepsNoStationData) {
   program.reset();
   start();
   int calls = 0;
-  f1().keepStation = [&](const TForm1::StationData&) { ++calls; };
+  f1().keepStation = [&](const StationData&) { ++calls; };
   tk::Text message;
   ASSERT_TRUE(f1().continueLog(logFolder("Q3AAA"), message));
   EXPECT_EQ(calls, 0);

@@ -176,10 +176,10 @@ class SettingsLinkTest : public LinkTest {
     settingsLink.reset();
     LinkTest::TearDown();
   }
-  void openProgram(const radio::Settings& s = {}) {
+  void openProgram(const settings::Settings& s = {}) {
     settingsLink.reset();
-    open(s);
-    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf);
+    open(s.radio);
+    settingsLink = std::make_unique<SettingsLink>(p(), *link, files, conf, s);
   }
   SettingsWindow& w() { return p().settingsWindow; }
   // The settings file's bytes, "(none)" when there is none.

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The settings file, an INI file in the user's XDG config folder. The
-// program writes only the station data "Generate " keeps there.
+// The settings file, an INI file in the user's XDG config folder: read once
+// at the start, written by the settings window's Save and by "Generate ",
+// which keeps the station data there.
 #include <QString>
 #include <cstddef>
 #include <map>
 #include <string>
 
-#include "radio/rules.h"
+#include "settings/settings.h"
 #include "toolkit/files.h"
 
-namespace radio {
+namespace settings {
 
 // A settings file is a few lines; a larger one is not read.
 constexpr std::size_t kMaxSettingsFile = std::size_t{1} << 20;
@@ -34,4 +35,4 @@ bool keepSettings(tk::FileSystem& files, const QString& path, const Groups& grou
 // standard error and its feature stays off. The one reading of the file.
 Settings loadSettings(const CommandLine& options, tk::FileSystem& files);
 
-}  // namespace radio
+}  // namespace settings

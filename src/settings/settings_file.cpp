@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "radio/settings.h"
+#include "settings/settings_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 
 #include "toolkit/text.h"
 
-namespace radio {
+namespace settings {
 
 QString settingsPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Ravnik/ravnik.conf");
@@ -189,8 +189,8 @@ Settings loadSettings(const CommandLine& options, tk::FileSystem& files) {
   Loaded loaded = parseSettings(readSettingsFile(files, settingsPath(), &problem), options, path);
   if (!problem.empty()) std::fprintf(stderr, "ravnik: %s: %s; its settings are ignored\n", path.c_str(), problem.c_str());
   for (const std::string& p : loaded.problems) std::fprintf(stderr, "ravnik: %s\n", p.c_str());
-  loaded.settings.fileProblem = problem;
+  loaded.settings.radio.fileProblem = problem;
   return loaded.settings;
 }
 
-}  // namespace radio
+}  // namespace settings

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file in the XDG config folder: read only when it is a regular
 // file, without blocking, and parsed by QSettings from a copy.
-#include "radio/settings.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <functional>
 
-#include "daemons.h"
+#include "../radio/daemons.h"
 
-namespace radio {
+namespace settings {
 namespace {
 
 // The config folder of the test, in the environment for its whole run.
@@ -86,13 +86,13 @@ TEST_F(SettingsFileTest, TheFileIsTheIniFileInTheXdgConfigFolder) {
   testing::internal::CaptureStderr();
   Settings s = loadSettings({"", std::nullopt}, files);  // --rig "" turns the rig off
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(s.rig);
-  EXPECT_EQ(s.keyer, (Endpoint{"127.0.0.1", kKeyerPort}));
-  EXPECT_EQ(s.wpm, 28);
-  EXPECT_TRUE(s.cutNumbers);
-  EXPECT_EQ(s.messages[5], "5NN, TU");
+  EXPECT_FALSE(s.radio.rig);
+  EXPECT_EQ(s.radio.keyer, (radio::Endpoint{"127.0.0.1", radio::kKeyerPort}));
+  EXPECT_EQ(s.radio.wpm, 28);
+  EXPECT_TRUE(s.radio.cutNumbers);
+  EXPECT_EQ(s.radio.messages[5], "5NN, TU");
   EXPECT_EQ(s.callsigns, "/srv/calls, 2024.txt");
-  EXPECT_EQ(s.fileProblem, "");
+  EXPECT_EQ(s.radio.fileProblem, "");
   // Read once, through the checks of a file the user names.
   EXPECT_EQ(std::count(files.seen.begin(), files.seen.end(), std::pair{tk::FileSystem::Op::Read, conf().toStdString()}),
             1);
@@ -106,17 +106,17 @@ TEST_F(SettingsFileTest, ProblemsGoToStandardErrorAndTheirFeatureStaysOff) {
   std::string path = settingsPath().toStdString();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ravnik: " + path + ": keyer/wpm \"fast\": not a whole number from 4 to 60; CW keying stays off\n");
-  EXPECT_TRUE(s.rig);
-  EXPECT_FALSE(s.keyer);
+  EXPECT_TRUE(s.radio.rig);
+  EXPECT_FALSE(s.radio.keyer);
 }
 
 TEST_F(SettingsFileTest, NoFileMeansNothingConfiguredAndNothingWritten) {
   testing::internal::CaptureStderr();
   Settings s = loadSettings({}, files);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(s.rig);
-  EXPECT_FALSE(s.keyer);
-  EXPECT_EQ(s.fileProblem, "");
+  EXPECT_FALSE(s.radio.rig);
+  EXPECT_FALSE(s.radio.keyer);
+  EXPECT_EQ(s.radio.fileProblem, "");
   EXPECT_EQ(configFiles(), QStringList{});
 }
 
@@ -135,7 +135,7 @@ TEST_F(SettingsFileTest, StationDataAreKeptBesideTheOtherSettingsAndReadBack) {
   ASSERT_TRUE(keepSettings(files, settingsPath(), {{"station", second}}, &problem)) << problem;
   Settings s = loadSettings({}, files);
   EXPECT_EQ(s.station, second);
-  EXPECT_EQ(s.rig, (Endpoint{"localhost", 4533}));
+  EXPECT_EQ(s.radio.rig, (radio::Endpoint{"localhost", 4533}));
   // Written whole and renamed: nothing is left beside it.
   EXPECT_EQ(configFiles(), QStringList{"Ravnik"} << "Ravnik/ravnik.conf");
 }
@@ -237,9 +237,9 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsReportedAndNothingOfItCounts) {
     Settings s = loadSettings({}, files);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ravnik: " + conf().toStdString() + ": " + c.problem + "; its settings are ignored\n");
-    EXPECT_EQ(s.fileProblem, c.problem);
-    EXPECT_FALSE(s.rig);
-    EXPECT_FALSE(s.keyer);
+    EXPECT_EQ(s.radio.fileProblem, c.problem);
+    EXPECT_FALSE(s.radio.rig);
+    EXPECT_FALSE(s.radio.keyer);
   }
 }
 
@@ -261,7 +261,7 @@ TEST_F(SettingsStatusTest, RigAndKeyerSayWhyTheyAreOff) {
   testing::internal::CaptureStderr();
   Settings s = loadSettings({}, files);
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-  open(s);
+  open(s.radio);
   EXPECT_TRUE(shows(f2().rigStatus, "Settings not read: not a regular file")) << label(f2().rigStatus);
   EXPECT_TRUE(shows(f2().keyerStatus, "Settings not read: not a regular file")) << label(f2().keyerStatus);
 
@@ -269,10 +269,10 @@ TEST_F(SettingsStatusTest, RigAndKeyerSayWhyTheyAreOff) {
   testing::internal::CaptureStderr();
   s = loadSettings({"127.0.0.1:" + std::to_string(testing_support::freeTcpPort()), std::nullopt}, files);
   testing::internal::GetCapturedStderr();
-  open(s);
+  open(s.radio);
   EXPECT_TRUE(shows(f2().rigStatus, "no rig link")) << label(f2().rigStatus);
   EXPECT_TRUE(shows(f2().keyerStatus, "Settings not read: not a regular file")) << label(f2().keyerStatus);
 }
 
 }  // namespace
-}  // namespace radio
+}  // namespace settings

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "daemons.h"
+#include "../radio/daemons.h"
 #include "settings/settings_link.h"
 #include "toolkit/keys.h"
 #include "tour/tour_window.h"
@@ -82,7 +82,8 @@ TEST_F(SettingsSaveTest, LoadEditSaveWritesTheseBytes) {
   f9();
   SettingsWindow::Values shown = w().values();
   std::string problem;
-  EXPECT_EQ(valuesOf(radio::parseSettings(radio::readSettingsFile(files, conf, &problem), {}, "").settings), shown);
+  EXPECT_EQ(settings::valuesOf(settings::parseSettings(settings::readSettingsFile(files, conf, &problem), {}, "").settings),
+            shown);
   EXPECT_EQ(problem, "");
 }
 
@@ -175,7 +176,7 @@ TEST_F(SettingsSaveTest, OtherSettingsOfTheFileStayAndTheNewOnesAreInForceAtOnce
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Q1ABC\nQ1ABD\n");
   }
-  radio::Settings start;
+  settings::Settings start;
   start.callsigns = "/nowhere";
   openProgram(start);
   p().tourWindow.setCallList(start.callsigns);
