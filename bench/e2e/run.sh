@@ -8,7 +8,8 @@
 #
 #   bench/e2e/run.sh [BUILD_DIR]      (BUILD_DIR holds ravnik and ravnik_bare)
 #
-# ROUNDS (3) repeats everything, IDLE_SECONDS (10) is the idle window,
+# ROUNDS (3) repeats everything, STARTS (5) the start-ups within a round,
+# IDLE_SECONDS (10) is the idle window,
 # SETTLE (5) the seconds a window is left alone before it, BIG (1000000) the
 # contacts of the large log, SKIP_BIG=1 leaves the large log out.
 BUILD=$(readlink -f "${1:-build}")
@@ -17,6 +18,7 @@ BARE="$BUILD/ravnik_bare"
 ROUNDS=${ROUNDS:-3}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
 SETTLE=${SETTLE:-5}
+STARTS=${STARTS:-5}
 BIG=${BIG:-1000000}
 EDITOR_TITLE="Завершение работы в тесте, проверка и завершение отчёта."
 # For the tour window the clock runs from 10:40 local, 06:40 UT, the second
@@ -121,17 +123,20 @@ stop
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
   # Start-up to the station window and the memory after it, beside a bare
-  # window linked to the same libraries.
-  run_until_mapped startup_ms Cabrillo ./ravnik
-  sleep 2
-  record rss_kb "$(kb "$PID" VmRSS status)"
-  record pss_kb "$(kb "$PID" Pss smaps_rollup)"
-  stop
-  rm -rf "$WORK"/Q3AAA_*
-  run_until_mapped bare_startup_ms Bare "$BARE" label
-  sleep 2
-  record bare_rss_kb "$(kb "$PID" VmRSS status)"
-  record bare_pss_kb "$(kb "$PID" Pss smaps_rollup)"
+  # window linked to the same libraries, STARTS times each, in turn.
+  for _ in $(seq "$STARTS"); do
+    run_until_mapped startup_ms Cabrillo ./ravnik
+    sleep 2
+    record rss_kb "$(kb "$PID" VmRSS status)"
+    record pss_kb "$(kb "$PID" Pss smaps_rollup)"
+    stop
+    run_until_mapped bare_startup_ms Bare "$BARE" label
+    sleep 2
+    record bare_rss_kb "$(kb "$PID" VmRSS status)"
+    record bare_pss_kb "$(kb "$PID" Pss smaps_rollup)"
+    stop
+  done
+  run_until_mapped "" Bare "$BARE" label
   # The bare window idle: one label set every second.
   idle bare_idle_cpu_ms
   stop
@@ -219,14 +224,15 @@ awk '
     for (i = 2; i <= n[k]; ++i) { if (v[k, i] < lo) lo = v[k, i]; if (v[k, i] > hi) hi = v[k, i] }
     return lo == hi ? lo : lo "-" hi
   }
-  function line(what, k, ref,   i, r, lo, hi) {
+  function line(what, k, ref,   i, j, r, m, t) {
     if (!(k in n) || !(ref in n)) return
-    lo = 1e9; hi = 0
+    m = 0
     for (i = 1; i <= n[k]; ++i) {
-      r = v[ref, i] > 0 ? v[k, i] / v[ref, i] : 0
-      if (r < lo) lo = r; if (r > hi) hi = r
+      r[++m] = v[ref, i] > 0 ? v[k, i] / v[ref, i] : 0
+      for (j = m; j > 1 && r[j - 1] > r[j]; --j) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
     }
-    printf "| %s | %s | %s | %.2f-%.2fx |\n", what, range(k), range(ref), lo, hi
+    printf "| %s | %s | %s | %.2f-%.2fx (median %.2fx) |\n", what, range(k), range(ref), r[1], r[m],
+      m % 2 ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2
   }
   END {
     print "| what | Ravnik | reference | ratio |"

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "../model/harness.h"
+#include "journal/repeat.h"
 #include "tour/tour_window.h"
 #include "view/program_view.h"
 
@@ -107,6 +109,38 @@ TEST_F(IdlePaintTest, TheTourWindowRepaintsOnlyItsClockBetweenContacts) {
   EXPECT_EQ(counter.controls(), "TourWindow.timeLeft");
   EXPECT_EQ(counter.paints.value("TourWindow.timeLeft"), 10);
   EXPECT_EQ(p().tourWindow.timeLeft.caption(), "Tour 2: 19:40 left");
+}
+
+// A contact changes the not-yet list by a row or two: the rows of the other
+// callsigns stay the widget's own, not made again for every contact.
+TEST_F(IdlePaintTest, TheNotYetListOnTheScreenFollowsAContactByItsRows) {
+  std::string journal;
+  for (int i = 0; i < 200; ++i)
+    journal += journal::record("Q1" + std::to_string(1000 + i), "14", "Tur1", "0612", std::to_string(i + 1));
+  f2().Edit12.setText(journal);
+  clock.setUtc({2012, 3, 4, 6, 40, 10}, 4 * 3600);
+  tickAt(40, 10);
+  p().tourWindow.toggle();
+  view->sync();
+  auto* list = dynamic_cast<QListWidget*>(view->widget(&p().tourWindow.notYetList));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 200);
+  QListWidgetItem* kept = list->item(150);
+  ASSERT_EQ(kept->text(), "Q11150");
+  kept->setData(Qt::UserRole, 42);
+  // Worked again in this tour, and a newcomer of the first tour.
+  f2().Edit12.appendText(journal::record("Q11007", "14", "Tur2", "0640", "201"));
+  f2().Edit12.appendText(journal::record("Q10999", "14", "Tur1", "0640", "202"));
+  view->sync();
+  ASSERT_EQ(list->count(), 200);
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  QStringList expected;
+  for (const std::string& call : p().tourWindow.log().notYetByScan(1, 1)) expected << QString::fromStdString(call);
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(rows.first(), "Q10999");
+  EXPECT_FALSE(rows.contains("Q11007"));
+  EXPECT_EQ(list->item(150)->data(Qt::UserRole), 42);
 }
 
 TEST_F(IdlePaintTest, TheOpenEditorIsNotRepaintedByTicks) {
