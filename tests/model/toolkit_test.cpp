@@ -481,7 +481,9 @@ TEST_F(ToolkitTest, ListEditsAreRecordedInOrderUntilTheListIsSetAnew) {
     std::vector<E> edits = list.takeEdits();
     EXPECT_EQ(edits.size(), c.edits.size());
     for (size_t i = 0; i < std::min(edits.size(), c.edits.size()); ++i) EXPECT_TRUE(edits[i] == c.edits[i]) << i;
-    if (!c.items.empty()) EXPECT_EQ(list.items(), c.items);
+    if (!c.items.empty()) {
+      EXPECT_EQ(list.items(), c.items);
+    }
     EXPECT_EQ(list.itemIndex(), c.index);
     EXPECT_TRUE(list.takeEdits().empty());
   }
