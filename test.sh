@@ -7,7 +7,7 @@
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libx11-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils openbox faketime
           desktop-file-utils appstream man-db dpkg-dev libicu-dev hamradio-files
-          libhamlib-utils cwdaemon strace lintian devscripts)
+          libhamlib-utils cwdaemon strace lintian devscripts qt6-serialport-dev)
 # The ADIF test reads the export with a parser from npm; a Node.js from
 # elsewhere (NodeSource) brings its own npm.
 command -v npm >/dev/null || PACKAGES+=(nodejs npm)

@@ -48,9 +48,13 @@ std::optional<int> commandLine(int argc, char** argv, settings::CommandLine& sta
   // Over the settings file; a bad address is reported once the program runs.
   QCommandLineOption rig(QStringLiteral("rig"), QStringLiteral("Reads the band from rigctld at HOST:PORT."),
                          QStringLiteral("HOST:PORT"));
-  QCommandLineOption keyer(QStringLiteral("keyer"), QStringLiteral("Keys CW through cwdaemon at HOST:PORT or the rig (rig)."),
+  QCommandLineOption keyer(QStringLiteral("keyer"), QStringLiteral("Keys CW through cwdaemon at HOST:PORT, the rig (rig) or a Winkeyer on a serial device (its path)."),
                            QStringLiteral("HOST:PORT"));
-  parser.addOptions({rig, keyer});
+  // ADDRESS, not HOST:PORT: the help's columns stay where they were.
+  QCommandLineOption cluster(QStringLiteral("cluster"),
+                             QStringLiteral("Spots for the band map from a DX cluster at HOST:PORT."),
+                             QStringLiteral("ADDRESS"));
+  parser.addOptions({rig, keyer, cluster});
   QCommandLineOption carryOn(QStringLiteral("continue"),
                              QStringLiteral("Carries on with the open log in FOLDER, without asking."),
                              QStringLiteral("FOLDER"));
@@ -67,7 +71,7 @@ std::optional<int> commandLine(int argc, char** argv, settings::CommandLine& sta
                            : parser.errorText();
     std::fprintf(stderr,
                  "ravnik: %s\nUsage: ravnik [--help] [--version] [--rig HOST:PORT] [--keyer HOST:PORT] "
-                 "[--continue FOLDER] [--adif REPORT.cbr [OUT.adi]]\n",
+                 "[--cluster HOST:PORT] [--continue FOLDER] [--adif REPORT.cbr [OUT.adi]]\n",
                  qPrintable(error));
     return 2;
   }
@@ -89,6 +93,7 @@ std::optional<int> commandLine(int argc, char** argv, settings::CommandLine& sta
   }
   if (parser.isSet(rig)) station.rig = parser.value(rig).toStdString();
   if (parser.isSet(keyer)) station.keyer = parser.value(keyer).toStdString();
+  if (parser.isSet(cluster)) station.cluster = parser.value(cluster).toStdString();
   if (parser.isSet(carryOn)) {
     QString folder = parser.value(carryOn);
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program.h"
 
+#include "cluster/band_map.h"
 #include "editor/editor_window.h"
 #include "logtable/log_window.h"
 #include "qso/qso_window.h"
@@ -16,15 +17,18 @@ Program::Program(tk::Services services)
       tourWindow_(std::make_unique<TourWindow>(*this)),
       settingsWindow_(std::make_unique<SettingsWindow>(*this)),
       logWindow_(std::make_unique<LogWindow>(*this)),
+      bandMap_(std::make_unique<BandMap>(*this)),
       Form1(*form1_),
       Form2(*form2_),
       Form3(*form3_),
       tourWindow(*tourWindow_),
       settingsWindow(*settingsWindow_),
-      logWindow(*logWindow_) {
+      logWindow(*logWindow_),
+      bandMap(*bandMap_) {
   tourWindow.attach();
   settingsWindow.attach();
   logWindow.attach();
+  bandMap.attach();
   Form1.show();
 }
 

@@ -12,6 +12,7 @@ class TForm3;
 class TourWindow;
 class SettingsWindow;
 class LogWindow;
+class BandMap;
 
 class Program {
  public:
@@ -30,6 +31,7 @@ class Program {
   std::unique_ptr<TourWindow> tourWindow_;
   std::unique_ptr<SettingsWindow> settingsWindow_;
   std::unique_ptr<LogWindow> logWindow_;
+  std::unique_ptr<BandMap> bandMap_;
 
  public:
   TForm1& Form1;
@@ -38,6 +40,7 @@ class Program {
   TourWindow& tourWindow;
   SettingsWindow& settingsWindow;
   LogWindow& logWindow;
+  BandMap& bandMap;
   // Serial number of the contact being entered.
   int QsoCounter = 1;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "cluster/band_map.h"
 #include "editor/editor_window.h"
 #include "qso/exchange.h"
 #include "qso/qso_window.h"
@@ -422,6 +423,7 @@ void LogWindow::write(std::string bytes, const std::string* journal, size_t row,
     syncReplaced(fs, journalPath);
     program_.Form2.readJournal();
     program_.tourWindow.journalReplaced();
+    program_.bandMap.journalReplaced();
   }
   // An editor open on the report shows it as it is now.
   if (program_.Form3.visible()) program_.Form3.FormActivate();

@@ -90,6 +90,11 @@ std::string keyerStatus(int wpm, KeyerPath path, KeyerReach reach) {
   return text;
 }
 
+std::string winkeyerStatus(int wpm, std::optional<int> revision) {
+  std::string text = "CW " + std::to_string(wpm) + " WPM, Winkeyer ";
+  return text + (revision ? "v" + std::to_string(*revision) : "not reached");
+}
+
 std::string cutNumbers(std::string_view digits) {
   std::string out(digits);
   for (char& c : out) {

@@ -14,6 +14,7 @@ namespace radio {
 
 constexpr std::uint16_t kRigPort = 4532;    // rigctld
 constexpr std::uint16_t kKeyerPort = 6789;  // cwdaemon
+constexpr std::uint16_t kClusterPort = 7300;  // the usual DX cluster telnet port
 // The speeds cwdaemon accepts.
 constexpr int kMinWpm = 4;
 constexpr int kMaxWpm = 60;
@@ -44,6 +45,11 @@ struct Settings {
   std::optional<Endpoint> keyer;  // cwdaemon
   // Keying through the rig link instead: rigctld's send_morse.
   bool keyerRig = false;
+  // Or a Winkeyer on this serial device; empty for none.
+  std::string winkeyer;
+  // The Winkeyer's sidetone and PTT timing; none keeps the device's own.
+  std::optional<int> sidetoneHz;
+  std::optional<int> pttLeadMs, pttTailMs;
   int wpm = 24;
   std::string rst = "599";  // {rst} while the sent-RST box is empty
   bool cutNumbers = false;
@@ -51,6 +57,11 @@ struct Settings {
   // Enter Sends Message: Enter that completes Call sends F5 and F2, Enter
   // that records the contact F3.
   bool esm = false;
+  // [cluster]: the spots' source, the callsign to log in with (empty: the
+  // station's) and the age in minutes at which a spot is dropped.
+  std::optional<Endpoint> cluster;
+  std::string clusterLogin;
+  int clusterMaxAge = 30;
   // Why the settings file was not read; empty when it was, or is missing.
   // The links say it where they would show their state.
   std::string fileProblem;
@@ -75,6 +86,8 @@ enum class KeyerPath { Cwdaemon, Rig, RigWithoutAddress };
 enum class KeyerReach { Reached, NotReached, Refused };
 // "CW 24 WPM", "CW 24 WPM via rig, rig not reached" and the like.
 std::string keyerStatus(int wpm, KeyerPath path, KeyerReach reach);
+// "CW 24 WPM, Winkeyer v31", or "not reached" without a revision.
+std::string winkeyerStatus(int wpm, std::optional<int> revision);
 // Shown once a function key is pressed with no keyer set.
 constexpr const char* kKeyingOff = "CW off: no keyer set, F9 opens the settings";
 

@@ -7,6 +7,7 @@
 
 #include "adif/export_file.h"
 #include "app/program.h"
+#include "cluster/band_map.h"
 #include "qso/exchange.h"
 #include "qso/qso_window.h"
 #include "station/station_window.h"
@@ -14,8 +15,9 @@
 
 namespace radio {
 
-StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Timing rigTiming)
-    : view_(view), program_(view.program()), rigTiming_(rigTiming) {
+StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Timing rigTiming,
+                         cluster::ClusterLink::Timing clusterTiming)
+    : view_(view), program_(view.program()), rigTiming_(rigTiming), clusterTiming_(clusterTiming) {
   TForm2& qso = program_.Form2;
   // Enter Sends Message: the call and the exchange once the call is taken,
   // the thanks once the contact is recorded.
@@ -43,8 +45,11 @@ StationLink::StationLink(view::ProgramView& view, Settings settings, RigLink::Ti
 void StationLink::apply(Settings settings) {
   TForm2& qso = program_.Form2;
   bool rigMoved = !rig_ || settings.rig != settings_.rig;
+  bool clusterMoved = !cluster_ || settings.cluster != settings_.cluster;
   // Keying through the rig leaves no cwdaemon link, whatever its address.
   bool keyerMoved = !keyer_ || settings.keyer != settings_.keyer || settings.keyerRig;
+  bool winkeyerMoved = settings.winkeyer != settings_.winkeyer || settings.sidetoneHz != settings_.sidetoneHz ||
+                       settings.pttLeadMs != settings_.pttLeadMs || settings.pttTailMs != settings_.pttTailMs;
   // Page Up and Page Down hold until the speed setting itself changes.
   if (settings.wpm != settings_.wpm) wpm_ = settings.wpm;
   settings_ = std::move(settings);
@@ -54,6 +59,7 @@ void StationLink::apply(Settings settings) {
     rig_.reset();
     rigReached_ = false;
     hz_.reset();
+    program_.bandMap.setRigFrequency(std::nullopt);
   }
   if (settings_.rig && !rig_) {
     rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming_);
@@ -73,14 +79,64 @@ void StationLink::apply(Settings settings) {
       showStatus(program_.Form2.keyerStatus, keyerStatusText());
     };
   }
+  openWinkeyer(winkeyerMoved);
   if (keying()) qso.keyerStatus.setCaption(keyerStatusText());
   qso.keyerStatus.setVisible(keying());
   if (keying())
     view_.onCommandKey = [this](tk::Form& form, const QKeyEvent& e) { return commandKey(form, e); };
   else
     view_.onCommandKey = nullptr;
+  applyCluster(clusterMoved);
   showSettingsProblem();
   view_.sync();
+}
+
+void StationLink::openWinkeyer(bool moved) {
+  if (moved) winkeyer_.reset();
+  if (settings_.winkeyer.empty()) return;
+  // The Winkeyer's slowest is above cwdaemon's.
+  wpm_ = std::max(wpm_, winkeyer::kMinWpm);
+  if (winkeyer_) {
+    winkeyer_->setSpeed(wpm_);
+    return;
+  }
+  winkeyer::Setup setup{wpm_, settings_.sidetoneHz, settings_.pttLeadMs, settings_.pttTailMs};
+  winkeyer_ = std::make_unique<WinkeyerLink>(QString::fromStdString(settings_.winkeyer), setup);
+  winkeyer_->onReached = [this](std::optional<int>) {
+    showStatus(program_.Form2.keyerStatus, keyerStatusText());
+  };
+  winkeyer_->onSpeedPot = [this](int wpm) {
+    wpm_ = std::clamp(wpm, kMinWpm, kMaxWpm);
+    if (wpm_ != wpm) winkeyer_->setSpeed(wpm_);
+    showStatus(program_.Form2.keyerStatus, keyerStatusText());
+  };
+}
+
+void StationLink::applyCluster(bool moved) {
+  BandMap& map = program_.bandMap;
+  map.setMaxAge(settings_.clusterMaxAge * 60LL);
+  // The one command the rig link sends that changes the rig.
+  map.onTune = [this](long long hz) {
+    if (rig_) rig_->command("F " + std::to_string(hz) + "\n");
+  };
+  if (moved) cluster_.reset();
+  if (!settings_.cluster) {
+    map.setClusterText(settings_.fileProblem.empty() ? "No cluster address" : "Settings not read");
+    return;
+  }
+  if (cluster_) return;
+  auto login = [this] {
+    return settings_.clusterLogin.empty() ? tk::upperAscii(tk::trim(program_.Form1.Edit1.text())) : settings_.clusterLogin;
+  };
+  cluster_ = std::make_unique<cluster::ClusterLink>(QString::fromStdString(settings_.cluster->host), settings_.cluster->port,
+                                                    login, clusterTiming_);
+  // Spots only go into the list: the band map's view draws a few times a
+  // second, whatever the flood.
+  cluster_->onSpot = [this](cluster::Spot spot) { program_.bandMap.addSpot(std::move(spot)); };
+  cluster_->onState = [this](const std::string& text) {
+    program_.bandMap.setClusterText("Cluster " + text);
+    view_.sync();
+  };
 }
 
 // Rig and keyer are off for want of their settings: the operator sees why.
@@ -100,6 +156,7 @@ StationLink::~StationLink() {
   program_.Form2.onEnterRecords = nullptr;
   program_.Form2.onRecorded = nullptr;
   program_.Form2.onFunctionKey = windowKeys_;
+  program_.bandMap.onTune = nullptr;
 }
 
 void StationLink::showStatus(tk::Label& label, const std::string& text) {
@@ -111,6 +168,7 @@ void StationLink::showStatus(tk::Label& label, const std::string& text) {
 void StationLink::rigReport(std::optional<long long> hz) {
   TForm2& qso = program_.Form2;
   hz_ = hz;
+  program_.bandMap.setRigFrequency(hz);
   showStatus(qso.rigStatus, rigStatus(hz) + keepProblem_);
   if (settings_.keyerRig && rigReached_ != hz.has_value()) {
     rigReached_ = hz.has_value();
@@ -190,6 +248,10 @@ std::string StationLink::messageText(std::initializer_list<int> fkeys) {
 
 void StationLink::send(const std::string& text) {
   if (text.empty()) return;
+  if (winkeyer_) {
+    winkeyer_->sendText(text);
+    return;
+  }
   if (keyer_) {
     if (!speedSent_) keyer_->send(speedRequest(wpm_));
     speedSent_ = true;
@@ -205,7 +267,9 @@ void StationLink::send(const std::string& text) {
 }
 
 void StationLink::stop() {
-  if (keyer_) {
+  if (winkeyer_) {
+    winkeyer_->stop();
+  } else if (keyer_) {
     keyer_->stop();
   } else if (settings_.keyerRig && rig_) {
     rig_->dropCommands();
@@ -214,8 +278,10 @@ void StationLink::stop() {
 }
 
 void StationLink::changeSpeed(int delta) {
-  wpm_ = std::clamp(wpm_ + delta, kMinWpm, kMaxWpm);
-  if (keyer_) {
+  wpm_ = std::clamp(wpm_ + delta, winkeyer_ ? winkeyer::kMinWpm : kMinWpm, kMaxWpm);
+  if (winkeyer_) {
+    winkeyer_->setSpeed(wpm_);
+  } else if (keyer_) {
     keyer_->send(speedRequest(wpm_));
     speedSent_ = true;
   } else if (settings_.keyerRig && rig_) {
@@ -233,6 +299,7 @@ void StationLink::morseAnswer(std::optional<int> report) {
 }
 
 std::string StationLink::keyerStatusText() const {
+  if (winkeyer_) return winkeyerStatus(wpm_, winkeyer_->revision());
   if (!settings_.keyerRig) return keyerStatus(wpm_, KeyerPath::Cwdaemon, reached_ ? KeyerReach::Reached : KeyerReach::NotReached);
   if (!rig_) return keyerStatus(wpm_, KeyerPath::RigWithoutAddress, KeyerReach::NotReached);
   return keyerStatus(wpm_, KeyerPath::Rig,

@@ -9,9 +9,10 @@ const std::vector<Group>& groups() {
   static const std::vector<Group> all = {
       {"rig", {"address"}, parseRig, writeRig},
       {"keyer",
-       {"address", "wpm", "rst", "cut_numbers", "esm", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"},
+       {"address", "wpm", "rst", "cut_numbers", "esm", "sidetone", "ptt_lead", "ptt_tail", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"},
        parseKeyer,
        writeKeyer},
+      {"cluster", {"address", "login", "max_age"}, parseCluster, writeCluster},
       {"tour", {}, parseTour, writeTour},
       {"station", {}, parseStation, writeStation},
   };

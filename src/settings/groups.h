@@ -46,9 +46,14 @@ const std::vector<Group>& groups();
 // [rig]: rigctld's address.
 void parseRig(Reading& file, Settings& into);
 void writeRig(const Settings& from, Values& into);
-// [keyer]: cwdaemon's address or "rig", speed, report, F1 to F8, ESM.
+// [keyer]: cwdaemon's address, "rig" or a Winkeyer's serial device, speed,
+// report, F1 to F8, ESM, the Winkeyer's sidetone and PTT timing.
 void parseKeyer(Reading& file, Settings& into);
 void writeKeyer(const Settings& from, Values& into);
+// [cluster]: the DX cluster's address (or --cluster), the login, the age at
+// which a spot is dropped.
+void parseCluster(Reading& file, Settings& into);
+void writeCluster(const Settings& from, Values& into);
 // [tour]: the tour window's callsign list.
 void parseTour(Reading& file, Settings& into);
 void writeTour(const Settings& from, Values& into);

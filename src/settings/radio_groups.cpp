@@ -59,6 +59,8 @@ void parseKeyer(Reading& file, Settings& into) {
   const std::string* keying = file.options.keyer ? &*file.options.keyer : file.find("keyer/address");
   if (keying && tk::upperAscii(tk::trim(*keying)) == "RIG")
     s.keyerRig = true;
+  else if (keying && tk::trim(*keying).starts_with('/'))
+    s.winkeyer = tk::trim(*keying);  // a serial device: a Winkeyer
   else
     s.keyer = address(file, file.options.keyer, "--keyer", "keyer/address", radio::kKeyerPort, kKeyerOff);
 
@@ -86,6 +88,20 @@ void parseKeyer(Reading& file, Settings& into) {
       keyerOk = false;
     }
   }
+  auto number = [&](const char* key, int low, int high, const char* what, std::optional<int>& into) {
+    const std::string* v = file.find(key);
+    if (!v || tk::trim(*v).empty()) return;
+    int n = 0;
+    if (wholeNumber(tk::trim(*v), n) && n >= low && n <= high) {
+      into = n;
+    } else {
+      file.bad(key, *v, what, kKeyerOff);
+      keyerOk = false;
+    }
+  };
+  number("keyer/sidetone", 400, 4000, "not a tone from 400 to 4000 Hz", s.sidetoneHz);
+  number("keyer/ptt_lead", 0, 2500, "not a time from 0 to 2500 ms", s.pttLeadMs);
+  number("keyer/ptt_tail", 0, 2500, "not a time from 0 to 2500 ms", s.pttTailMs);
   std::string expanded;
   for (size_t f = 0; f < s.messages.size(); ++f) {
     std::string key = "keyer/f" + std::to_string(f + 1);
@@ -104,12 +120,19 @@ void parseKeyer(Reading& file, Settings& into) {
   if (!keyerOk) {
     s.keyer.reset();
     s.keyerRig = false;
+    s.winkeyer.clear();
   }
 }
 
 void writeKeyer(const Settings& from, Values& into) {
   const radio::Settings& s = from.radio;
-  into["keyer/address"] = s.keyerRig ? "rig" : addressText(s.keyer);
+  into["keyer/address"] = s.keyerRig ? "rig" : !s.winkeyer.empty() ? s.winkeyer : addressText(s.keyer);
+  auto number = [&](const char* key, const std::optional<int>& n) {
+    if (n) into[key] = std::to_string(*n);
+  };
+  number("keyer/sidetone", s.sidetoneHz);
+  number("keyer/ptt_lead", s.pttLeadMs);
+  number("keyer/ptt_tail", s.pttTailMs);
   into["keyer/wpm"] = std::to_string(s.wpm);
   into["keyer/rst"] = s.rst;
   into["keyer/cut_numbers"] = s.cutNumbers ? "true" : "false";

@@ -18,6 +18,7 @@ using Values = std::map<std::string, std::string>;
 
 struct CommandLine {
   std::optional<std::string> rig, keyer;  // --rig, --keyer
+  std::optional<std::string> cluster = {};  // --cluster
 };
 
 struct Settings {

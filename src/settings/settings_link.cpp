@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/program.h"
+#include "radio/serial_ports.h"
 #include "radio/station_link.h"
 #include "station/station_window.h"
 #include "toolkit/text.h"
@@ -20,6 +21,7 @@ SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::Fi
       stationData_(start.station) {
   SettingsWindow& window = program_.settingsWindow;
   window.inForce = [this] { return inForce(); };
+  window.serialPorts = [] { return radio::serialPorts(); };
   window.onSave = [this](const SettingsWindow::Values& v) { return save(v); };
   program_.Form1.keepStation = [this](const StationData& s) { keepStation(s); };
 }
@@ -27,6 +29,7 @@ SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::Fi
 SettingsLink::~SettingsLink() {
   program_.settingsWindow.inForce = nullptr;
   program_.settingsWindow.onSave = nullptr;
+  program_.settingsWindow.serialPorts = nullptr;
   program_.Form1.keepStation = nullptr;
 }
 
@@ -66,6 +69,11 @@ std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::
   if (!settings::keepSettings(files_, path_, groups, &problem)) return SettingsWindow::Refusal{{}, {}, problem};
 
   settings::Settings& s = loaded.settings;
+  // The window does not edit the cluster link: it stays as it is.
+  const radio::Settings& before = station_.settings();
+  s.radio.cluster = before.cluster;
+  s.radio.clusterLogin = before.clusterLogin;
+  s.radio.clusterMaxAge = before.clusterMaxAge;
   stationData_ = s.station;
   station_.apply(s.radio);
   if (s.callsigns != callsigns_) program_.tourWindow.setCallList(s.callsigns);

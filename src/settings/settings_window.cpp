@@ -178,8 +178,22 @@ void SettingsWindow::load(const Values& values) {
   rigAddress.setText(value("rig/address"));
   tk::Text keyer = value("keyer/address");
   bool rig = tk::upperAscii(tk::trim(keyer)) == "RIG";
-  keyerChoice.setItemIndex(rig ? 2 : tk::trim(keyer).empty() ? 0 : 1);
-  keyerAddress.setText(rig ? tk::Text() : keyer);
+  // A Winkeyer's port: one found, or the one in the file though not found now.
+  ports_ = serialPorts ? serialPorts() : std::vector<SerialPort>{};
+  std::string device = tk::trim(keyer).starts_with('/') ? tk::toUtf8(tk::trim(keyer)) : std::string();
+  auto port = std::find_if(ports_.begin(), ports_.end(), [&](const SerialPort& p) { return p.path == device; });
+  if (!device.empty() && port == ports_.end()) port = ports_.insert(ports_.end(), {device, device + ", not found now"});
+  std::vector<tk::Text> items{kKeyerItems[0], kKeyerItems[1], kKeyerItems[2]};
+  for (const SerialPort& p : ports_) items.push_back(tk::fromUtf8("Winkeyer on " + p.name));
+  keyerChoice.setItems(items);
+  if (!device.empty())
+    keyerChoice.setItemIndex(3 + static_cast<int>(port - ports_.begin()));
+  else
+    keyerChoice.setItemIndex(rig ? 2 : tk::trim(keyer).empty() ? 0 : 1);
+  keyerAddress.setText(rig || !device.empty() ? tk::Text() : keyer);
+  unshown_.clear();
+  for (const char* key : {"keyer/sidetone", "keyer/ptt_lead", "keyer/ptt_tail"})
+    if (auto it = values.find(key); it != values.end()) unshown_.insert(*it);
   speed.setText(value("keyer/wpm"));
   rst.setText(value("keyer/rst"));
   cutNumbers.setChecked(value("keyer/cut_numbers") == "true");
@@ -196,6 +210,8 @@ SettingsWindow::Values SettingsWindow::values() const {
   v["rig/address"] = tk::toUtf8(tk::trim(rigAddress.text()));
   int keyer = keyerChoice.itemIndex();
   v["keyer/address"] = keyer == 2 ? "rig" : keyer == 1 ? tk::toUtf8(tk::trim(keyerAddress.text())) : "";
+  if (keyer >= 3 && keyer - 3 < static_cast<int>(ports_.size())) v["keyer/address"] = ports_[static_cast<size_t>(keyer - 3)].path;
+  for (const auto& [key, value] : unshown_) v[key] = value;
   v["keyer/wpm"] = tk::toUtf8(tk::trim(speed.text()));
   v["keyer/rst"] = tk::toUtf8(tk::trim(rst.text()));
   v["keyer/cut_numbers"] = cutNumbers.checked() ? "true" : "false";

@@ -33,7 +33,7 @@ class SettingsWindow : public tk::Form {
   // [station], in the station window's order.
   std::array<tk::Edit*, 6> stationBoxes;
   tk::Edit& rigAddress;
-  tk::ListBox& keyerChoice;  // none, cwdaemon, the rig
+  tk::ListBox& keyerChoice;  // none, cwdaemon, the rig, then a Winkeyer on each serial port
   tk::Edit& keyerAddress;    // cwdaemon's
   tk::Edit& speed;
   tk::Edit& rst;
@@ -45,6 +45,14 @@ class SettingsWindow : public tk::Form {
   tk::Label& problem;
   tk::Button& saveButton;
   tk::Button& cancelButton;
+
+  // A serial port a Winkeyer may be on: its path and what the list shows.
+  struct SerialPort {
+    std::string path;
+    std::string name;
+  };
+  // The serial ports there are, asked for at each opening.
+  std::function<std::vector<SerialPort>()> serialPorts;
 
   // The settings in force, asked for at each opening.
   std::function<Values()> inForce;
@@ -74,4 +82,8 @@ class SettingsWindow : public tk::Form {
   // The callsign list's path as loaded: the box holds it in code page 1251,
   // where a name of other letters would come back as "?".
   std::string loadedCallsigns_;
+  // The ports of the keyer list, after its first three items.
+  std::vector<SerialPort> ports_;
+  // Winkeyer settings the window has no box for: written back as loaded.
+  Values unshown_;
 };

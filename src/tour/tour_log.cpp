@@ -212,6 +212,12 @@ std::vector<std::string> Log::notYet(int band, int tour) const {
   return notYet_[band][tour];
 }
 
+const std::array<int, kTours>* Log::tours(int band, std::string_view call) const {
+  if (band < 0 || band >= kBands) return nullptr;
+  auto it = worked_[band].find(call);
+  return it == worked_[band].end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> Log::notYetByScan(int band, int tour) const {
   std::vector<std::string> r;
   if (band < 0 || band >= kBands || tour <= 0 || tour >= kTours) return r;

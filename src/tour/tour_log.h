@@ -94,6 +94,8 @@ class Log {
   // How the notYet lists changed since this was last asked, in order: a
   // shown list follows a contact by an edit or two, not read anew.
   ListEdits takeListEdits() { return std::exchange(listEdits_, {}); }
+  // Contacts with `call` on `band` in each tour; nothing when never worked there.
+  const std::array<int, kTours>* tours(int band, std::string_view call) const;
   // Every callsign worked, once each, each followed by a line feed.
   const std::string& calls() const { return calls_; }
   const CallIndex& callIndex() const { return callIndex_; }

@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include "resources/embedded.h"
+#include "cluster/band_map.h"
 #include "logtable/log_window.h"
+#include "qso/qso_window.h"
 #include "toolkit/application.h"
+#include "view/band_map_view.h"
 #include "view/jpeg.h"
 #include "view/log_table.h"
 #include "view/widgets.h"
@@ -209,6 +212,7 @@ FormWindow* ProgramView::make(tk::Form& form) const {
   auto* w = new FormWindow(*self, form);
   windows_.push_back(w);
   if (&form == &program_.logWindow) logTable_ = new LogTable(*self, program_.logWindow, w);
+  if (&form == &program_.bandMap) bandMapTable_ = new BandMapTable(*self, program_.bandMap, w);
   ++self->syncing_;
   for (auto& c : form.controls()) self->push(*c, tk::kAllChanged);
   --self->syncing_;
@@ -224,6 +228,11 @@ FormWindow* ProgramView::window(const tk::Form* form) const {
 LogTable* ProgramView::logTable() const {
   window(&program_.logWindow);
   return logTable_;
+}
+
+BandMapTable* ProgramView::bandMapTable() const {
+  window(&program_.bandMap);
+  return bandMapTable_;
 }
 
 QWidget* ProgramView::widget(const tk::Control* control) const {
@@ -249,6 +258,17 @@ bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
     for (FormWindow* candidate : windows_)
       if (candidate == static_cast<QWidget*>(watched)->window()) w = candidate;
     if (w && w->form().visible() && app().activeForm() != &w->form()) app().activateByUser(w->form());
+  }
+  // Ctrl+Up and Ctrl+Down in the QSO window: to the next spot of the band map.
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && !QApplication::activeModalWidget() &&
+      static_cast<QWidget*>(watched)->window() == window(&program_.Form2)) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      program_.bandMap.jump(key->key() == Qt::Key_Up ? 1 : -1);
+      sync();
+      return true;
+    }
   }
   if (e->type() == QEvent::KeyPress && onCommandKey && watched->isWidgetType() && !QApplication::activeModalWidget()) {
     auto* key = static_cast<QKeyEvent*>(e);

@@ -21,6 +21,7 @@ namespace view {
 
 class FormWindow;
 class LogTable;
+class BandMapTable;
 
 // The program's icon, for the application and each window.
 QIcon programIcon();
@@ -40,6 +41,8 @@ class ProgramView : public QObject {
   FormWindow* window(const tk::Form* form) const;
   // The log window's table (F11).
   LogTable* logTable() const;
+  // The band map's table (F10).
+  BandMapTable* bandMapTable() const;
   QWidget* widget(const tk::Control* control) const;
   // The window a message box belongs to.
   QWidget* activeWindow() const;
@@ -66,6 +69,7 @@ class ProgramView : public QObject {
   Program& program_;
   mutable std::vector<FormWindow*> windows_;
   mutable LogTable* logTable_ = nullptr;
+  mutable BandMapTable* bandMapTable_ = nullptr;
   std::map<const tk::Timer*, QTimer*> timers_;
   // Changes of hidden controls, and of controls of hidden forms, wait until
   // they are shown: nobody sees them, the journal box holds the whole

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "app/program.h"
+#include "cluster/band_map.h"
+#include "cluster/spots.h"
 #include "editor/editor_window.h"
 #include "fakes.h"
 #include "journal/repeat.h"
@@ -437,6 +439,7 @@ class Driver {
     if (r < 892) return keyAndPerhapsDie();
     if (r < 902) return logTrouble();
     if (r < 936) return logWindowEvent();
+    if (r < 956) return spotEvent();
     return memoEdit();
   }
 
@@ -691,6 +694,41 @@ class Driver {
     tk::Form& f = pickOf(forms);
     note(what + " " + f.name());
     (app().*event)(f);
+  }
+
+  // ---- The band map: spots from the cluster (the callsigns the contacts
+  // use, on both bands), the rig's frequency, F10, and Ctrl+Up, Ctrl+Down
+  // or a double-click putting a spot's callsign into Call as if typed, in
+  // the middle of whatever the operator is doing.
+  void spotEvent() {
+    BandMap& map = program_->bandMap;
+    if (!map.onTune) map.onTune = [this](long long hz) { note("tuned " + std::to_string(hz)); };
+    static const char* const calls[] = {"Q1BCD", "q1bc", "QQ1BC", "Q2XYZ", "Q1BCD/P", "R1AA", "Q2X"};
+    int r = pick(100);
+    if (r < 40) {
+      long long hz = (chance(0.5) ? 7000000 : 14000000) + pick(351) * 1000 + pick(10) * 100;
+      std::string khz = std::to_string(hz / 1000) + "." + std::to_string(hz % 1000 / 100);
+      std::string line = "DX de Q9SK-#: " + khz + "  " + calls[pick(7)] + "  CW 12 dB 25 WPM CQ  0612Z";
+      if (chance(0.1)) line[static_cast<size_t>(pick(static_cast<int>(line.size())))] = static_cast<char>(pick(256));
+      note("spot " + line);
+      if (std::optional<cluster::Spot> spot = cluster::parseSpot(line)) map.addSpot(std::move(*spot));
+    } else if (r < 50) {
+      std::optional<long long> hz;
+      if (chance(0.8)) hz = (chance(0.5) ? 7000000 : 14000000) + pick(400) * 1000;
+      note("rig " + (hz ? std::to_string(*hz) : std::string("lost")));
+      map.setRigFrequency(hz);
+    } else if (r < 60) {
+      note("F10");
+      app().functionKey(f2(), 10);
+    } else if (r < 90) {
+      int direction = chance(0.5) ? 1 : -1;
+      note(direction > 0 ? "Ctrl+Up" : "Ctrl+Down");
+      map.jump(direction);
+    } else {
+      size_t rows = map.rows().size();
+      note("double-click");
+      map.goTo(static_cast<size_t>(pick(static_cast<int>(rows) + 1)));
+    }
   }
 
   void selectBand() {

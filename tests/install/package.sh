@@ -31,7 +31,7 @@ for field in "Section: hamradio" "Maintainer: " "Description: " "Version: $versi
   grep -q "^ $field" <<<"$info" || fail "control lacks '$field'"
 done
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libx11-6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libjpeg62-turbo libx11-6; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 for line in "Recommends: hamradio-files" "Suggests: libhamlib-utils, cwdaemon"; do

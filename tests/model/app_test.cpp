@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "cluster/band_map.h"
 #include "harness.h"
 #include "logtable/log_window.h"
 #include "settings/settings_window.h"
@@ -14,20 +15,23 @@ class ShellTest : public ProgramTest {};
 
 TEST_F(ShellTest, WindowsAreCreatedInOrderWithTheirCaptions) {
   start();
-  // The tour, settings and log windows come after the three, hidden: the
-  // main window stays.
-  ASSERT_EQ(app().forms().size(), 6u);
+  // The tour, settings and log windows and the band map come after the
+  // three, hidden: the main window stays.
+  ASSERT_EQ(app().forms().size(), 7u);
   EXPECT_EQ(app().forms()[0], &f1());
   EXPECT_EQ(app().forms()[1], &f2());
   EXPECT_EQ(app().forms()[2], &f3());
   EXPECT_EQ(app().forms()[3], &p().tourWindow);
   EXPECT_EQ(app().forms()[4], &p().settingsWindow);
   EXPECT_EQ(app().forms()[5], &p().logWindow);
+  EXPECT_EQ(app().forms()[6], &p().bandMap);
   EXPECT_EQ(app().mainForm(), &f1());
   EXPECT_FALSE(p().tourWindow.visible());
   EXPECT_FALSE(p().settingsWindow.visible());
   EXPECT_FALSE(p().logWindow.visible());
+  EXPECT_FALSE(p().bandMap.visible());
   EXPECT_EQ(p().logWindow.caption(), "Log");
+  EXPECT_EQ(p().bandMap.caption(), "Band map");
   EXPECT_EQ(f1().caption(), "Cabrillo");
   EXPECT_EQ(f2().caption(), "QSO");
   EXPECT_EQ(f3().caption(), cp("Завершение работы в тесте, проверка и завершение отчёта."));

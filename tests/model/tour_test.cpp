@@ -89,7 +89,7 @@ TEST_F(TourTest, F12AndTheButtonShowAndHideItWhileCallKeepsTheKeyboard) {
   EXPECT_FALSE(app().takeChanges().focus);
   type("bc");
   EXPECT_EQ(f2().Call.text(), "q1bc");
-  EXPECT_FALSE(app().functionKey(f2(), 10));
+  EXPECT_FALSE(app().functionKey(f2(), 7));
   EXPECT_FALSE(app().functionKey(f3(), 12));
   app().click(f2().toursButton);
   EXPECT_FALSE(tours().visible());

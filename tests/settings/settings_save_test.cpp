@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "../radio/daemons.h"
+#include "cluster/band_map.h"
 #include "settings/settings_link.h"
 #include "toolkit/keys.h"
 #include "tour/tour_window.h"
@@ -282,3 +283,31 @@ TEST_F(SettingsSaveTest, GenerateSaysWhenTheStationDataWereNotKept) {
 }
 
 }  // namespace
+
+// The window edits no cluster setting: saving it keeps the cluster link as
+// it is, connected, and the file's [cluster] group as it was.
+TEST_F(SettingsSaveTest, SavingKeepsTheClusterLinkAndItsGroup) {
+  QTcpServer cluster;
+  ASSERT_TRUE(cluster.listen(QHostAddress::LocalHost));
+  int connections = 0;
+  QObject::connect(&cluster, &QTcpServer::newConnection, [&] {
+    while (cluster.nextPendingConnection()) ++connections;
+  });
+  QByteArray group = "[cluster]\naddress=127.0.0.1:" + QByteArray::number(cluster.serverPort()) + "\nmax_age=10\n";
+  writeConf(group);
+  settings::Settings start;
+  start.radio.cluster = radio::Endpoint{"127.0.0.1", cluster.serverPort()};
+  start.radio.clusterMaxAge = 10;
+  openProgram(start);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connections == 1; }, 5000));
+  f9();
+  fill(w().speed, "30");
+  save();
+  ASSERT_FALSE(w().visible()) << w().problem.caption();
+  EXPECT_TRUE(file().startsWith(group)) << file().toStdString();
+  EXPECT_EQ(link->settings().cluster, start.radio.cluster);
+  EXPECT_EQ(link->settings().clusterMaxAge, 10);
+  EXPECT_EQ(p().bandMap.maxAge(), 600);
+  QTest::qWait(300);
+  EXPECT_EQ(connections, 1);
+}

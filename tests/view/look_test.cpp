@@ -136,6 +136,7 @@ class ViewThemeTest : public ViewLookTest, public ::testing::WithParamInterface<
     app().functionKey(f2(), 12);  // the tour window
     app().functionKey(f2(), 9);   // the settings window
     app().functionKey(f2(), 11);  // the log window
+    app().functionKey(f2(), 10);  // the band map
     app().click(f2().Button2);  // the editor
     view->window(&f1())->show();
   }
