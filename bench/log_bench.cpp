@@ -36,7 +36,7 @@ struct Running {
 // The received RST of the middle contact corrected through the table (and
 // back again at the next round, so every round writes): the line composed
 // anew, the report written beside itself, synced, kept as .bak and renamed.
-void BM_LogEdit_View(benchmark::State& state) {
+void BM_OffscreenLogEdit_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   running.toggle();
   view::LogTableModel* model = running.view.logTable()->model();
@@ -49,11 +49,11 @@ void BM_LogEdit_View(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_LogEdit_View)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenLogEdit_View)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same report's bytes written beside it, synced, the old kept by a link,
 // renamed over it and the folder synced, with plain system calls.
-void BM_LogEdit_PlainReplace(benchmark::State& state) {
+void BM_OffscreenLogEdit_PlainReplace(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string bytes = testing_support::readFile(contest.reportPath());
   std::string path = contest.reportPath(), temp = path + ".saving", backup = path + ".bak";
@@ -71,11 +71,11 @@ void BM_LogEdit_PlainReplace(benchmark::State& state) {
     ::close(dir);
   }
 }
-BENCHMARK(BM_LogEdit_PlainReplace)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenLogEdit_PlainReplace)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // F11 until the table shows, the report read and its rows made anew (the
 // report is replaced before each round, as after an editor's save).
-void BM_LogOpen_View(benchmark::State& state) {
+void BM_OffscreenLogOpen_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   std::string path = running.contest.reportPath(), bytes = testing_support::readFile(path);
   for (auto _ : state) {
@@ -90,7 +90,7 @@ void BM_LogOpen_View(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LogOpen_View)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenLogOpen_View)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The least a table of the report needs: the file read, its "QSO:" lines
 // cut into words, a QTableView over them shown.
@@ -112,7 +112,7 @@ class LinesModel : public QAbstractTableModel {
   std::vector<QStringList> rows_;
 };
 
-void BM_LogOpen_BareTableView(benchmark::State& state) {
+void BM_OffscreenLogOpen_BareTableView(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   QString path = QString::fromStdString(contest.reportPath());
   for (auto _ : state) {
@@ -130,6 +130,6 @@ void BM_LogOpen_BareTableView(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LogOpen_BareTableView)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenLogOpen_BareTableView)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,7 +19,7 @@ using bench::Contest;
 // Real time: most of it is waiting for the disk. The report is cut back to
 // its size between iterations; the journal grows by a record each, as in a
 // contest (cut back, it would be a journal replaced, read and indexed whole).
-void BM_WholeContact(benchmark::State& state) {
+void BM_ModelWholeContact(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   auto reportSize = std::filesystem::file_size(contest.reportPath());
   long n = 0;
@@ -31,7 +31,7 @@ void BM_WholeContact(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WholeContact)->Arg(0)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelWholeContact)->Arg(0)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Appends `bytes` to `path` and waits for the disk, as recording does.
 void appendSynced(const std::string& path, const std::string& bytes) {
@@ -57,7 +57,7 @@ std::string readFrom(const std::string& path, off_t from) {
 // The disk work of a whole contact with plain system calls: its journal
 // record and its report line each appended and synced, then the journal
 // read from where the last read stopped.
-void BM_WholeContact_PlainCalls(benchmark::State& state) {
+void BM_ModelWholeContact_PlainCalls(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string journal = contest.journalPath(), report = contest.reportPath();
   auto journalSize = static_cast<off_t>(std::filesystem::file_size(journal));
@@ -76,11 +76,11 @@ void BM_WholeContact_PlainCalls(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WholeContact_PlainCalls)->Arg(0)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelWholeContact_PlainCalls)->Arg(0)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Back in Call after a recorded contact: the journal is read from where the
 // last read stopped, and the repeat index takes the new record.
-void BM_JournalAfterRecord(benchmark::State& state) {
+void BM_ModelJournalAfterRecord(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   long n = 0;
   for (auto _ : state) {
@@ -90,10 +90,10 @@ void BM_JournalAfterRecord(benchmark::State& state) {
     contest.form().CallEnter();
   }
 }
-BENCHMARK(BM_JournalAfterRecord)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelJournalAfterRecord)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same appended bytes read with plain system calls.
-void BM_JournalAfterRecord_PlainRead(benchmark::State& state) {
+void BM_ModelJournalAfterRecord_PlainRead(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   long n = 0;
   for (auto _ : state) {
@@ -105,10 +105,10 @@ void BM_JournalAfterRecord_PlainRead(benchmark::State& state) {
     benchmark::DoNotOptimize(readFrom(contest.journalPath(), before - 32));
   }
 }
-BENCHMARK(BM_JournalAfterRecord_PlainRead)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelJournalAfterRecord_PlainRead)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // A journal replaced from outside is read whole and indexed again.
-void BM_JournalReplaced(benchmark::State& state) {
+void BM_ModelJournalReplaced(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string copy = contest.journalPath() + ".copy";
   std::filesystem::copy_file(contest.journalPath(), copy);
@@ -120,11 +120,11 @@ void BM_JournalReplaced(benchmark::State& state) {
     contest.form().CallEnter();
   }
 }
-BENCHMARK(BM_JournalReplaced)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelJournalReplaced)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The reference: the whole file read with plain system calls, and each
 // record's callsign, band and tour put in a bare hash set.
-void BM_JournalReplaced_PlainReadAndSet(benchmark::State& state) {
+void BM_ModelJournalReplaced_PlainReadAndSet(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::string bytes = readFrom(contest.journalPath(), 0);
@@ -134,20 +134,20 @@ void BM_JournalReplaced_PlainReadAndSet(benchmark::State& state) {
     benchmark::DoNotOptimize(heads);
   }
 }
-BENCHMARK(BM_JournalReplaced_PlainReadAndSet)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelJournalReplaced_PlainReadAndSet)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The repeat check of a station that was not worked, from the journal's
 // index as the QSO window keeps it...
-void BM_RepeatCheck(benchmark::State& state) {
+void BM_ModelRepeatCheck(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   const journal::Index& index = contest.form().journalIndex();
   const std::string& journal = contest.form().Edit12.text();
   for (auto _ : state) benchmark::DoNotOptimize(index.worked(journal, "Q1BCD", "14", "Tur1"));
 }
-BENCHMARK(BM_RepeatCheck)->Arg(1'000)->Arg(100'000);
+BENCHMARK(BM_ModelRepeatCheck)->Arg(1'000)->Arg(100'000);
 
 // ... and the same key looked up in a bare hash set of as many records.
-void BM_RepeatCheck_BareHashSet(benchmark::State& state) {
+void BM_ModelRepeatCheck_BareHashSet(benchmark::State& state) {
   std::unordered_set<std::string> heads;
   for (int i = 0; i < state.range(0); ++i) heads.insert(bench::freshCall(i + 1'000'000) + "14Tur1");
   std::string_view call = "Q1BCD", band = "14", tour = "Tur1";
@@ -157,12 +157,12 @@ void BM_RepeatCheck_BareHashSet(benchmark::State& state) {
     benchmark::DoNotOptimize(heads.count(key + std::string(tour)));
   }
 }
-BENCHMARK(BM_RepeatCheck_BareHashSet)->Arg(1'000)->Arg(100'000);
+BENCHMARK(BM_ModelRepeatCheck_BareHashSet)->Arg(1'000)->Arg(100'000);
 
 // Enter in Call through the view, which runs the repeat check, with
 // 100,000 journaled contacts and, as the reference, none. The text of Call
 // and the way back into it wait outside the timing.
-void BM_CallEnter_View(benchmark::State& state) {
+void BM_OffscreenCallEnter_View(benchmark::State& state) {
   bench::Shown shown(static_cast<int>(state.range(0)));
   Contest& contest = shown.contest;
   TForm2& qso = contest.form();
@@ -179,6 +179,6 @@ void BM_CallEnter_View(benchmark::State& state) {
   state.counters["journal_bytes"] = static_cast<double>(qso.journalIndex().size());
   state.counters["in_rst"] = contest.app().focused() == &qso.Edit4;
 }
-BENCHMARK(BM_CallEnter_View)->Arg(0)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenCallEnter_View)->Arg(0)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -59,7 +59,7 @@ void nextSecond(tk::DateTime& t) {
 
 // The window open over `contacts` contacts and idle: each iteration is one
 // second of the clock, both timers ticking as the real ones would, painted.
-void BM_TourIdle_View(benchmark::State& state) {
+void BM_OffscreenTourIdle_View(benchmark::State& state) {
   Shown shown(0);
   Contest& contest = shown.contest;
   shown.replaceJournal(journalOf(static_cast<int>(state.range(0))));
@@ -81,11 +81,11 @@ void BM_TourIdle_View(benchmark::State& state) {
   state.counters["contacts"] = static_cast<double>(tours.log().contacts());
   state.counters["not_yet"] = static_cast<double>(tours.notYetList.items().size());
 }
-BENCHMARK(BM_TourIdle_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenTourIdle_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The bare reference: a window whose label shows the time left, set every
 // second, and whose line edit shows the UT, set every minute.
-void BM_TourIdle_BareLabel(benchmark::State& state) {
+void BM_OffscreenTourIdle_BareLabel(benchmark::State& state) {
   QWidget window;
   window.resize(733, 252);
   QLabel left(&window);
@@ -105,7 +105,7 @@ void BM_TourIdle_BareLabel(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_TourIdle_BareLabel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenTourIdle_BareLabel)->Unit(benchmark::kMicrosecond);
 
 constexpr int kLogged = 10'000;
 constexpr int kMillion = 1'000'000;
@@ -122,7 +122,7 @@ const Typing kCommon{"q1a", 'b'}, kList{"r2zqx", 'a'}, kNowhere{"zz9", 'q'};
 // The QSO window with the tour window open over 10,000 contacts and a list
 // file of a million callsigns: one key in Call and Backspace, each running
 // the partial check, painted.
-void BM_TourKey_View(benchmark::State& state, Typing typing) {
+void BM_OffscreenTourKey_View(benchmark::State& state, Typing typing) {
   Shown shown(0);
   Contest& contest = shown.contest;
   shown.replaceJournal(journalOf(kLogged));
@@ -138,22 +138,22 @@ void BM_TourKey_View(benchmark::State& state, Typing typing) {
   QTest::keyClick(call, typing.key);
   state.counters["matches"] = static_cast<double>(tours.partialList.items().size());
 }
-BENCHMARK_CAPTURE(BM_TourKey_View, common, kCommon)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TourKey_View, list, kList)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TourKey_View, nowhere, kNowhere)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OffscreenTourKey_View, common, kCommon)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OffscreenTourKey_View, list, kList)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OffscreenTourKey_View, nowhere, kNowhere)->Unit(benchmark::kMicrosecond);
 
 // The bare reference: a line edit alone.
-void BM_TourKey_BareLineEdit(benchmark::State& state) {
+void BM_OffscreenTourKey_BareLineEdit(benchmark::State& state) {
   bench::BareCall bare;
   for (auto _ : state) bench::keyAndBack(&bare.edit, 'q');
   state.SetItemsProcessed(2 * state.iterations());
 }
-BENCHMARK(BM_TourKey_BareLineEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenTourKey_BareLineEdit)->Unit(benchmark::kMicrosecond);
 
 // The bare reference of the same visible work: a line edit whose every
 // change fills a list widget the size of the partial check's with the same
 // matches, found beforehand.
-void BM_TourKey_BareLineEditAndList(benchmark::State& state, Typing typing) {
+void BM_OffscreenTourKey_BareLineEditAndList(benchmark::State& state, Typing typing) {
   tour::Log log;
   log.follow(journalOf(kLogged));
   std::string list = tour::callList(listFile(kMillion));
@@ -182,14 +182,14 @@ void BM_TourKey_BareLineEditAndList(benchmark::State& state, Typing typing) {
   state.SetItemsProcessed(2 * state.iterations());
   state.counters["matches"] = static_cast<double>(longer.size());
 }
-BENCHMARK_CAPTURE(BM_TourKey_BareLineEditAndList, common, kCommon)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TourKey_BareLineEditAndList, list, kList)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TourKey_BareLineEditAndList, nowhere, kNowhere)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OffscreenTourKey_BareLineEditAndList, common, kCommon)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OffscreenTourKey_BareLineEditAndList, list, kList)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OffscreenTourKey_BareLineEditAndList, nowhere, kNowhere)->Unit(benchmark::kMicrosecond);
 
 // The check alone, for what is typed, over 10,000 logged contacts and a list
 // of 85,000 (the size of the master file) or a million: from the indexes,
 // and the same answers from reading both texts, the way it was done.
-void BM_PartialCheck(benchmark::State& state, std::string typed, bool indexed) {
+void BM_ModelPartialCheck(benchmark::State& state, std::string typed, bool indexed) {
   tour::Log log;
   log.follow(journalOf(kLogged));
   std::string list = tour::callList(listFile(static_cast<int>(state.range(0))));
@@ -203,18 +203,18 @@ void BM_PartialCheck(benchmark::State& state, std::string typed, bool indexed) {
   }
   state.counters["matches"] = static_cast<double>(found);
 }
-BENCHMARK_CAPTURE(BM_PartialCheck, common_index, std::string("AB"), true)->Arg(85'000)->Arg(kMillion);
-BENCHMARK_CAPTURE(BM_PartialCheck, common_scan, std::string("AB"), false)->Arg(85'000)->Arg(kMillion);
-BENCHMARK_CAPTURE(BM_PartialCheck, rare_index, std::string("R2ZQXA"), true)->Arg(85'000)->Arg(kMillion);
-BENCHMARK_CAPTURE(BM_PartialCheck, rare_scan, std::string("R2ZQXA"), false)->Arg(85'000)->Arg(kMillion);
-BENCHMARK_CAPTURE(BM_PartialCheck, nowhere_index, std::string("ZZ9"), true)->Arg(85'000)->Arg(kMillion);
-BENCHMARK_CAPTURE(BM_PartialCheck, nowhere_scan, std::string("ZZ9"), false)->Arg(85'000)->Arg(kMillion);
+BENCHMARK_CAPTURE(BM_ModelPartialCheck, common_index, std::string("AB"), true)->Arg(85'000)->Arg(kMillion);
+BENCHMARK_CAPTURE(BM_ModelPartialCheck, common_scan, std::string("AB"), false)->Arg(85'000)->Arg(kMillion);
+BENCHMARK_CAPTURE(BM_ModelPartialCheck, rare_index, std::string("R2ZQXA"), true)->Arg(85'000)->Arg(kMillion);
+BENCHMARK_CAPTURE(BM_ModelPartialCheck, rare_scan, std::string("R2ZQXA"), false)->Arg(85'000)->Arg(kMillion);
+BENCHMARK_CAPTURE(BM_ModelPartialCheck, nowhere_index, std::string("ZZ9"), true)->Arg(85'000)->Arg(kMillion);
+BENCHMARK_CAPTURE(BM_ModelPartialCheck, nowhere_scan, std::string("ZZ9"), false)->Arg(85'000)->Arg(kMillion);
 
 // Measured alone, the model without the view: a recorded contact reaches
 // the journal text the QSO window holds and the open tour window takes it in
 // (counts, rate and the list of stations not yet worked in this tour, about
 // 1,300 of them at UT 0640).
-void BM_TourTakesAContact_Alone(benchmark::State& state) {
+void BM_ModelTourTakesAContact_Alone(benchmark::State& state) {
   Contest contest(0);
   TForm2& qso = contest.form();
   qso.Edit12.setText(journalOf(kLogged));
@@ -227,6 +227,6 @@ void BM_TourTakesAContact_Alone(benchmark::State& state) {
   }
   state.counters["not_yet"] = static_cast<double>(contest.program().tourWindow.notYetList.items().size());
 }
-BENCHMARK(BM_TourTakesAContact_Alone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelTourTakesAContact_Alone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -81,15 +81,15 @@ void typeAndErase(QWidget* w) {
   QApplication::processEvents();
 }
 
-void BM_CallKey_View(benchmark::State& state) {
+void BM_OffscreenCallKey_View(benchmark::State& state) {
   Running running(0);
   QWidget* call = running.widget(running.contest.form().Call);
   for (auto _ : state) typeAndErase(call);
   state.SetItemsProcessed(2 * state.iterations());
 }
-BENCHMARK(BM_CallKey_View)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenCallKey_View)->Unit(benchmark::kMicrosecond);
 
-void BM_CallKey_BareLineEdit(benchmark::State& state) {
+void BM_OffscreenCallKey_BareLineEdit(benchmark::State& state) {
   QLineEdit edit;
   edit.resize(129, 28);
   edit.show();
@@ -98,15 +98,15 @@ void BM_CallKey_BareLineEdit(benchmark::State& state) {
   for (auto _ : state) typeAndErase(&edit);
   state.SetItemsProcessed(2 * state.iterations());
 }
-BENCHMARK(BM_CallKey_BareLineEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenCallKey_BareLineEdit)->Unit(benchmark::kMicrosecond);
 
-void BM_EditorKey_View(benchmark::State& state) {
+void BM_OffscreenEditorKey_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   QPlainTextEdit* memo = running.openEditor();
   for (auto _ : state) typeAndErase(memo);
   state.SetItemsProcessed(2 * state.iterations());
 }
-BENCHMARK(BM_EditorKey_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenEditorKey_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // A bare window with an editor widget holding the report of `contacts`
 // contacts, the size of the editor's.
@@ -135,7 +135,7 @@ struct BareQsoWindow {
 };
 const QRect kUtBox(120, 8, 49, 21), kRstBox(144, 56, 41, 21);
 
-void BM_EditorKey_BarePlainTextEdit(benchmark::State& state) {
+void BM_OffscreenEditorKey_BarePlainTextEdit(benchmark::State& state) {
   BareEditor bare(static_cast<int>(state.range(0)));
   QPlainTextEdit& memo = bare.memo;
   bare.window.show();
@@ -145,11 +145,11 @@ void BM_EditorKey_BarePlainTextEdit(benchmark::State& state) {
   for (auto _ : state) typeAndErase(&memo);
   state.SetItemsProcessed(2 * state.iterations());
 }
-BENCHMARK(BM_EditorKey_BarePlainTextEdit)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenEditorKey_BarePlainTextEdit)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // "Просмотр и редактирование отчёта." after a contact was recorded: the
 // report is read, converted and shown in place of the text loaded before.
-void BM_EditorOpen_View(benchmark::State& state) {
+void BM_OffscreenEditorOpen_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   running.openEditor();
   long n = 0;
@@ -165,12 +165,12 @@ void BM_EditorOpen_View(benchmark::State& state) {
   auto* memo = static_cast<QPlainTextEdit*>(running.widget(running.editor().Memo1));
   if (memo->blockCount() < state.range(0)) state.SkipWithError("the report was not shown");
 }
-BENCHMARK(BM_EditorOpen_View)->Arg(100'000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorOpen_View)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenEditorOpen_View)->Arg(100'000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenEditorOpen_View)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same file read and set into a bare editor widget in place of its
 // earlier text, and its window shown.
-void BM_EditorOpen_BarePlainTextEdit(benchmark::State& state) {
+void BM_OffscreenEditorOpen_BarePlainTextEdit(benchmark::State& state) {
   BareEditor bare(static_cast<int>(state.range(0)));
   bare.window.show();
   QApplication::processEvents();
@@ -187,12 +187,12 @@ void BM_EditorOpen_BarePlainTextEdit(benchmark::State& state) {
   }
   if (bare.memo.blockCount() < state.range(0)) state.SkipWithError("the report was not shown");
 }
-BENCHMARK(BM_EditorOpen_BarePlainTextEdit)->Arg(100'000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorOpen_BarePlainTextEdit)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenEditorOpen_BarePlainTextEdit)->Arg(100'000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenEditorOpen_BarePlainTextEdit)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A clock tick a second after the last, with the editor hidden (0) or open
 // (1): the UT box changes once a minute.
-void BM_IdleTick_View(benchmark::State& state) {
+void BM_OffscreenIdleTick_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   if (state.range(1)) running.openEditor();
   tk::Timer& timer = running.contest.form().Timer1;
@@ -202,11 +202,11 @@ void BM_IdleTick_View(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_IdleTick_View)->ArgsProduct({{1'000, 100'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenIdleTick_View)->ArgsProduct({{1'000, 100'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // A bare clock box set from a clock a second on at each tick, beside a
 // shown editor widget holding the report (1) or none (0).
-void BM_IdleTick_BareLineEdit(benchmark::State& state) {
+void BM_OffscreenIdleTick_BareLineEdit(benchmark::State& state) {
   std::optional<BareEditor> bare;
   if (state.range(1)) {
     bare.emplace(static_cast<int>(state.range(0)));
@@ -222,11 +222,11 @@ void BM_IdleTick_BareLineEdit(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_IdleTick_BareLineEdit)->ArgsProduct({{1'000, 100'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenIdleTick_BareLineEdit)->ArgsProduct({{1'000, 100'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // "Save new  text" after an edit: the text is fetched from the widget and
 // written beside the report, synced and renamed over it.
-void BM_EditorSave_View(benchmark::State& state) {
+void BM_OffscreenEditorSave_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   QPlainTextEdit* memo = running.openEditor();
   for (auto _ : state) {
@@ -236,11 +236,11 @@ void BM_EditorSave_View(benchmark::State& state) {
     running.contest.app().click(running.editor().Button1);
   }
 }
-BENCHMARK(BM_EditorSave_View)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenEditorSave_View)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same bytes written, synced and renamed with plain system calls, the
 // report kept as its backup by a link, and the folder synced.
-void BM_EditorSave_PlainWrite(benchmark::State& state) {
+void BM_OffscreenEditorSave_PlainWrite(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string bytes = crlfLines(testing_support::readFile(contest.reportPath()));
   std::string path = contest.reportPath(), temp = path + ".saving", backup = path + ".bak";
@@ -255,7 +255,7 @@ void BM_EditorSave_PlainWrite(benchmark::State& state) {
     ::close(fd);
   }
 }
-BENCHMARK(BM_EditorSave_PlainWrite)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenEditorSave_PlainWrite)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // When the file system last changed a file's entry (a rename does).
 double changedMs(const std::string& path) {
@@ -268,8 +268,8 @@ double changedMs(const std::string& path) {
 // added, the report saved, the ADIF export written beside it, the program
 // ended. Each run finishes a fresh program. The export runs from the
 // report's rename to its own: `adif_ms` is that share of the time,
-// `without_adif_ms` the rest, to read beside BM_Finish_PlainWrite/n/0.
-void BM_Finish_View(benchmark::State& state) {
+// `without_adif_ms` the rest, to read beside BM_OffscreenFinish_PlainWrite/n/0.
+void BM_OffscreenFinish_View(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   double finish = 0, adif = 0;
   for (auto _ : state) {
@@ -291,12 +291,12 @@ void BM_Finish_View(benchmark::State& state) {
   state.counters["adif_ms"] = benchmark::Counter(adif, benchmark::Counter::kAvgIterations);
   state.counters["without_adif_ms"] = benchmark::Counter(finish - adif, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Finish_View)->Arg(100'000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Finish_View)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenFinish_View)->Arg(100'000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenFinish_View)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The finished report's bytes (0), and the ADIF export's too (1), each
 // written and synced with plain system calls.
-void BM_Finish_PlainWrite(benchmark::State& state) {
+void BM_OffscreenFinish_PlainWrite(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string report = withEndOfLog(crlfLines(testing_support::readFile(contest.reportPath())));
   std::string path = contest.reportPath(), adi = adif::pathFor(contest.reportPath()).text();
@@ -307,13 +307,13 @@ void BM_Finish_PlainWrite(benchmark::State& state) {
     if (state.range(1)) plainWrite(adi, exported);
   }
 }
-BENCHMARK(BM_Finish_PlainWrite)->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenFinish_PlainWrite)->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A bare Qt editor's "save and close" of the same report: the end line typed
 // at the end, the text taken out of the widget with CR LF line ends, written
 // and synced, the window closed. No export: read it beside without_adif_ms,
-// and BM_Finish_View whole beside it plus BM_Finish_PlainWrite/n/1's .adi.
-void BM_Finish_BarePlainTextEdit(benchmark::State& state) {
+// and BM_OffscreenFinish_View whole beside it plus BM_OffscreenFinish_PlainWrite/n/1's .adi.
+void BM_OffscreenFinish_BarePlainTextEdit(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto bare = std::make_unique<BareEditor>(static_cast<int>(state.range(0)));
@@ -334,12 +334,12 @@ void BM_Finish_BarePlainTextEdit(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Finish_BarePlainTextEdit)->Arg(100'000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Finish_BarePlainTextEdit)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenFinish_BarePlainTextEdit)->Arg(100'000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenFinish_BarePlainTextEdit)->Arg(1'000'000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // "Скрыть редактор": the editor goes and the QSO window comes back, with
 // the keyboard in Call.
-void BM_HideEditor_View(benchmark::State& state) {
+void BM_OffscreenHideEditor_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
@@ -349,13 +349,13 @@ void BM_HideEditor_View(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_HideEditor_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenHideEditor_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The same with bare widgets: the editor window hidden, the other window
 // activated, its clock box set again (the QSO window's activation does)
 // and its call box given the keyboard with its text selected; the journal
 // looked at for records added meanwhile.
-void BM_HideEditor_BarePlainTextEdit(benchmark::State& state) {
+void BM_OffscreenHideEditor_BarePlainTextEdit(benchmark::State& state) {
   BareEditor bare(static_cast<int>(state.range(0)));
   BareQsoWindow qso(kUtBox);
   QLineEdit &call = qso.call, &ut = qso.box;
@@ -380,11 +380,11 @@ void BM_HideEditor_BarePlainTextEdit(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_HideEditor_BarePlainTextEdit)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenHideEditor_BarePlainTextEdit)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The window's work once a contact is on disk: back into Call, which brings
 // the journal up to date, and the widgets that changed.
-void BM_AfterRecordedContact_View(benchmark::State& state) {
+void BM_OffscreenAfterRecordedContact_View(benchmark::State& state) {
   Running running(static_cast<int>(state.range(0)));
   tk::Application& app = running.contest.app();
   TForm2& form = running.contest.form();
@@ -400,11 +400,11 @@ void BM_AfterRecordedContact_View(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_AfterRecordedContact_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenAfterRecordedContact_View)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The same with a bare window and plain system calls: the keyboard moved
 // into the call box, and the journal's new end read after a stat.
-void BM_AfterRecordedContact_BareLineEdit(benchmark::State& state) {
+void BM_OffscreenAfterRecordedContact_BareLineEdit(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   BareQsoWindow qso(kRstBox);
   QLineEdit &call = qso.call, &rst = qso.box;
@@ -427,6 +427,6 @@ void BM_AfterRecordedContact_BareLineEdit(benchmark::State& state) {
     QApplication::processEvents();
   }
 }
-BENCHMARK(BM_AfterRecordedContact_BareLineEdit)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffscreenAfterRecordedContact_BareLineEdit)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -123,9 +124,11 @@ int main(int argc, char** argv) {
   program.Form1.showKept(start.station);
   view::ProgramView view(program);
   dialogs.setView(&view);
-  radio::StationLink station(view, start.radio);
+  // Held apart: its links say goodbye to their devices before the end.
+  std::optional<radio::StationLink> station;
+  station.emplace(view, start.radio);
   // The settings window (F9) and the station data "Generate " keeps.
-  SettingsLink settingsLink(program, station, files, settings::settingsPath(), start, stationOptions);
+  SettingsLink settingsLink(program, *station, files, settings::settingsPath(), start, stationOptions);
   if (continueFolder) {
     tk::Text message;
     bool carried = program.Form1.continueLog(*continueFolder, message);
@@ -139,5 +142,13 @@ int main(int argc, char** argv) {
       if (c == '\r') c = '\n';
     if (!message.empty()) std::fprintf(stderr, "ravnik: %s: %s", continueFolder->native().c_str(), tk::toUtf8(message).c_str());
   }
-  return QApplication::exec();
+  int status = QApplication::exec();
+  // The Winkeyer leaves host mode, so its paddles key alone again.
+  station.reset();
+  // Every file is written and synced by the handler that wrote it, and the
+  // system drops the folder lock: what is left is memory, which the system
+  // frees at once, while taking a log of a million lines and its editor
+  // apart piece by piece would keep the operator waiting seconds.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

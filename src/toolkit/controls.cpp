@@ -205,8 +205,47 @@ void Edit::deliver(char ch) {
 
 void ListBox::setItems(std::vector<Text> items) {
   items_ = std::move(items);
+  edits_.clear();
   if (itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
   touch(kItemsChanged | kIndexChanged);
+}
+
+namespace {
+
+// Edits waiting beyond this many are shown as the list set anew: nothing
+// may wait unbounded for a view that never takes them.
+constexpr size_t kMaxEdits = 256;
+
+}  // namespace
+
+void ListBox::edited(ItemEdit e) {
+  if (edits_.size() >= kMaxEdits) {
+    edits_.clear();
+    touch(kItemsChanged | kIndexChanged);
+    return;
+  }
+  // After a change of the whole nothing waits to be edited.
+  if (edits_.empty() && (changes() & kItemsChanged)) return;
+  edits_.push_back(std::move(e));
+  touch(kItemsEdited);
+}
+
+void ListBox::insertItem(size_t at, Text item) {
+  at = std::min(at, items_.size());
+  items_.insert(items_.begin() + static_cast<long>(at), item);
+  if (itemIndex_ >= static_cast<int>(at)) setItemIndex(itemIndex_ + 1);
+  edited({at, true, std::move(item)});
+}
+
+void ListBox::removeItem(size_t at) {
+  if (at >= items_.size()) return;
+  Text item = std::move(items_[at]);
+  items_.erase(items_.begin() + static_cast<long>(at));
+  if (itemIndex_ == static_cast<int>(at))
+    setItemIndex(-1);
+  else if (itemIndex_ > static_cast<int>(at))
+    setItemIndex(itemIndex_ - 1);
+  edited({at, false, std::move(item)});
 }
 
 void ListBox::setItemIndex(int index) {

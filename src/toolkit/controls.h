@@ -31,6 +31,10 @@ enum Change : unsigned {
   kTextAppended = 128,
   kFontChanged = 256,
   kEnabledChanged = 512,
+  // Items were only put in or taken out one at a time (see
+  // ListBox::takeEdits); kItemsChanged, when both are recorded, stands for
+  // the whole.
+  kItemsEdited = 1024,
 };
 
 struct Rect {
@@ -94,6 +98,8 @@ class Control {
  protected:
   // Records a change for the view to push.
   void touch(unsigned what);
+  // What is recorded and not yet taken by the view.
+  unsigned changes() const { return changes_; }
 
  private:
   friend class Application;
@@ -219,6 +225,20 @@ class ListBox : public Control {
   ListBox(Form& f, std::string name) : Control(f, std::move(name), Kind::ListBox) {}
   const std::vector<Text>& items() const { return items_; }
   void setItems(std::vector<Text> items);
+  // One item put in before `at`, or taken out at `at`, the others staying:
+  // a long list changes on the screen by its edits, not anew. The selection
+  // stays on its item (none when it is taken out).
+  void insertItem(size_t at, Text item);
+  void removeItem(size_t at);
+  struct ItemEdit {
+    size_t at;
+    bool inserted;  // else removed
+    Text item;
+    bool operator==(const ItemEdit&) const = default;
+  };
+  // The edits since they were last taken, in order; empty when the items
+  // were set anew since.
+  std::vector<ItemEdit> takeEdits() { return std::exchange(edits_, {}); }
   int itemIndex() const { return itemIndex_; }  // -1: nothing selected
   void setItemIndex(int index);
   // The selected item; "List index out of bounds (-1)" when there is none.
@@ -227,8 +247,11 @@ class ListBox : public Control {
   std::function<void()> onSelect;
 
  private:
+  void edited(ItemEdit e);
+
   std::vector<Text> items_;
   int itemIndex_ = -1;
+  std::vector<ItemEdit> edits_;
 };
 
 // A box that is on or off; Space toggles it, as a click does.

@@ -91,6 +91,8 @@ bool notYetIn(const std::array<int, kTours>& tours, int tour) {
 // Read in one go, at least this many bytes make the lists anew rather than
 // one callsign at a time.
 constexpr size_t kManyBytes = 4096;
+// Edits of the lists kept for the window at most.
+constexpr size_t kMaxListEdits = 1024;
 
 }  // namespace
 
@@ -99,14 +101,24 @@ void Log::place(int band, const std::string& call, const std::array<int, kTours>
     std::vector<std::string>& list = notYet_[band][t];
     auto at = std::lower_bound(list.begin(), list.end(), call);
     bool listed = at != list.end() && *at == call;
-    if (notYetIn(tours, t) && !listed)
-      list.insert(at, call);
-    else if (!notYetIn(tours, t) && listed)
+    if (notYetIn(tours, t) == listed) continue;
+    if (!listEdits_.whole) {
+      // Read whole rather than by more edits than a contest's minute brings.
+      if (listEdits_.edits.size() >= kMaxListEdits) {
+        listEdits_ = {true, {}};
+      } else {
+        listEdits_.edits.push_back({band, t, static_cast<size_t>(at - list.begin()), !listed, call});
+      }
+    }
+    if (listed)
       list.erase(at);
+    else
+      list.insert(at, call);
   }
 }
 
 void Log::makeLists() {
+  listEdits_ = {true, {}};
   for (int b = 0; b < kBands; ++b)
     for (int t = 1; t < kTours; ++t) {
       notYet_[b][t].clear();
@@ -144,6 +156,7 @@ bool Log::follow(std::string_view journal) {
     unsigned long version = version_;
     *this = Log();
     version_ = version + 1;
+    // A fresh Log says so itself: its lists are to be read whole.
   }
   std::string_view fresh = journal.substr(taken_);
   listsAfter_ = fresh.size() >= kManyBytes;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tour {
@@ -64,6 +65,19 @@ class CallIndex {
 
 class Log {
  public:
+  // One callsign put into a notYet list before `at`, or taken out at `at`.
+  struct ListEdit {
+    int band;
+    int tour;
+    size_t at;
+    bool inserted;  // else removed
+    std::string call;
+  };
+  struct ListEdits {
+    bool whole = false;  // the lists were made anew: read them whole
+    std::vector<ListEdit> edits;
+  };
+
   // The journal text as the QSO window holds it. Only what was added since
   // the last call is read; a text that was replaced is read again whole.
   // True when a contact was added or changed.
@@ -77,6 +91,9 @@ class Log {
   int rateWithin(int minutes, int now) const;
   // Worked on `band` in a tour before `tour` but not in `tour`, sorted.
   std::vector<std::string> notYet(int band, int tour) const;
+  // How the notYet lists changed since this was last asked, in order: a
+  // shown list follows a contact by an edit or two, not read anew.
+  ListEdits takeListEdits() { return std::exchange(listEdits_, {}); }
   // Contacts with `call` on `band` in each tour; nothing when never worked there.
   const std::array<int, kTours>* tours(int band, std::string_view call) const;
   // Every callsign worked, once each, each followed by a line feed.
@@ -107,6 +124,7 @@ class Log {
   std::array<std::array<std::vector<std::string>, kTours>, kBands> notYet_;
   // Many records read at once: the lists are made once, after them.
   bool listsAfter_ = false;
+  ListEdits listEdits_{true, {}};
   std::array<int, 1440> perMinute_{};  // contacts per UT minute of the day
   std::set<std::string, std::less<>> known_;
   std::string calls_;

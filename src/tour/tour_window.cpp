@@ -139,6 +139,9 @@ void TourWindow::refresh() {
     timeLeft.setCaption("No tour now");
   }
   log_.follow(qso.Edit12.text());
+  // Taken each time, so that they never pile up; those of the list shown
+  // are applied below.
+  tour::Log::ListEdits edits = log_.takeListEdits();
   int band = qso.ListBox1.itemIndex() < 0 ? -1 : tour::bandOf(qso.ListBox1.selectedItem());
   Shown shown{log_.version(), now, band, current};
   bool fresh = !shown_, added = fresh || shown_->version != shown.version;
@@ -151,12 +154,25 @@ void TourWindow::refresh() {
     rateText.setCaption("Rate: " + std::to_string(log_.rateOfLast(kRateContacts, now)) + "/h last " +
                         std::to_string(kRateContacts) + " QSO, " + std::to_string(log_.rateWithin(kRateMinutes, now)) +
                         "/h last " + std::to_string(kRateMinutes) + " min");
-  if (!added && before.band == band && before.tour == current) return;
+  bool sameList = !fresh && before.band == band && before.tour == current;
+  if (!added && sameList) return;
   if (band < 0 || current < 0)
     notYetHeading.setCaption("Not yet this tour:");
   else
     notYetHeading.setCaption("Not yet in Tur" + std::to_string(current + 1) + " on " + qso.ListBox1.selectedItem() + ":");
-  showItems(notYetList, log_.notYet(band, current));
+  // A contact moves a callsign or two: the list shown follows by those
+  // edits, and is read whole only at a tour boundary or a band change.
+  if (!sameList || edits.whole) {
+    showItems(notYetList, log_.notYet(band, current));
+    return;
+  }
+  for (tour::Log::ListEdit& e : edits.edits) {
+    if (e.band != band || e.tour != current) continue;
+    if (e.inserted)
+      notYetList.insertItem(e.at, std::move(e.call));
+    else
+      notYetList.removeItem(e.at);
+  }
 }
 
 void TourWindow::journalReplaced() {

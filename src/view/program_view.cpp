@@ -48,7 +48,6 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
     case tk::Kind::Image: {
       auto* image = new QLabel(parent);
       image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      image->setPixmap(picture(static_cast<tk::Image&>(c).picture));
       w = image;
       break;
     }
@@ -136,6 +135,7 @@ bool FormWindow::event(QEvent* e) {
   if (e->type() == QEvent::Show && form_.keepOnScreen) keepOnScreen();
   if (e->type() == QEvent::Show && form_.beside)
     if (FormWindow* other = view_.window(form_.beside)) placeBeside(*other);
+  if (e->type() == QEvent::Show) showPictures();
   bool handled = QWidget::event(e);
   if (e->type() == QEvent::Show && QGuiApplication::platformName() == QLatin1String("xcb")) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -196,6 +196,14 @@ void FormWindow::placeBeside(FormWindow& other) {
   move(pos() + QPoint(left, theirs.bottom() + 1) - mine.topLeft());
 }
 
+void FormWindow::showPictures() {
+  if (picturesShown_) return;
+  picturesShown_ = true;
+  for (auto it = widgets_.cbegin(); it != widgets_.cend(); ++it)
+    if (it.key()->kind() == tk::Kind::Image)
+      static_cast<QLabel*>(it.value())->setPixmap(picture(static_cast<const tk::Image*>(it.key())->picture));
+}
+
 bool FormWindow::focusNextPrevChild(bool next) {
   // Tab follows the model's tab order, which runs the entry handlers. Qt also
   // asks here when the view hides the focused widget; the model has already
@@ -212,10 +220,6 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 
 ProgramView::ProgramView(Program& program) : program_(program) {
   for (tk::Form* f : program.app.forms()) {
-    auto* w = new FormWindow(*this, *f);
-    windows_.push_back(w);
-    if (f == &program.logWindow) logTable_ = new LogTable(*this, program.logWindow, w);
-    if (f == &program.bandMap) bandMapTable_ = new BandMapTable(*this, program.bandMap, w);
     for (auto& t : f->timers()) {
       auto* timer = new QTimer(this);
       tk::Timer* model = t.get();
@@ -223,14 +227,11 @@ ProgramView::ProgramView(Program& program) : program_(program) {
       timers_[model] = timer;
     }
   }
-  // Everything once; from now on only what changes.
+  // Everything of the windows shown now; the others are made with all they
+  // show when they first show, and from then on only what changes.
   program.app.takeChanges();
-  ++syncing_;
   for (tk::Form* f : program.app.forms())
-    for (auto& c : f->controls()) push(*c, tk::kAllChanged);
-  --syncing_;
-  for (FormWindow* w : windows_)
-    if (w->form().visible()) w->show();
+    if (f->visible()) make(*f)->show();
   program.app.onChange = [this] { sync(); };
   qApp->installEventFilter(this);
   sync();
@@ -242,10 +243,38 @@ ProgramView::~ProgramView() {
   for (FormWindow* w : windows_) delete w;
 }
 
-FormWindow* ProgramView::window(const tk::Form* form) const {
+FormWindow* ProgramView::made(const tk::Form* form) const {
   for (FormWindow* w : windows_)
     if (&w->form() == form) return w;
   return nullptr;
+}
+
+FormWindow* ProgramView::make(tk::Form& form) const {
+  auto* self = const_cast<ProgramView*>(this);
+  auto* w = new FormWindow(*self, form);
+  windows_.push_back(w);
+  if (&form == &program_.logWindow) logTable_ = new LogTable(*self, program_.logWindow, w);
+  if (&form == &program_.bandMap) bandMapTable_ = new BandMapTable(*self, program_.bandMap, w);
+  ++self->syncing_;
+  for (auto& c : form.controls()) self->push(*c, tk::kAllChanged);
+  --self->syncing_;
+  return w;
+}
+
+FormWindow* ProgramView::window(const tk::Form* form) const {
+  if (!form) return nullptr;
+  FormWindow* w = made(form);
+  return w ? w : make(const_cast<tk::Form&>(*form));
+}
+
+LogTable* ProgramView::logTable() const {
+  window(&program_.logWindow);
+  return logTable_;
+}
+
+BandMapTable* ProgramView::bandMapTable() const {
+  window(&program_.bandMap);
+  return bandMapTable_;
 }
 
 QWidget* ProgramView::widget(const tk::Control* control) const {
@@ -293,7 +322,9 @@ bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void ProgramView::push(tk::Control& c, unsigned what) {
-  QWidget* w = widget(&c);
+  // A window not made yet takes everything as it is made.
+  FormWindow* window = made(&c.form());
+  QWidget* w = window ? window->widget(&c) : nullptr;
   if (!w) return;
   if (what & tk::kVisibleChanged) w->setVisible(c.visible());
   if (what & tk::kEnabledChanged) w->setEnabled(c.enabled());
@@ -376,7 +407,9 @@ void ProgramView::sync() {
   tk::Application::Changes changes = app().takeChanges();
   for (auto& [control, what] : changes.controls) push(*control, what);
   for (auto& [form, what] : changes.forms) {
-    FormWindow* w = window(form);
+    FormWindow* w = made(form);
+    if (!w && !form->visible()) continue;
+    if (!w) w = make(*form);
     if (what & tk::kCaptionChanged) w->setWindowTitle(toQt(form->caption()));
     if ((what & tk::kVisibleChanged) && form->visible()) pushDeferred(*form);
     if (what & tk::kVisibleChanged) w->setVisible(form->visible());

@@ -36,11 +36,13 @@ class ProgramView : public QObject {
   // Pushes what the model changed since the last push.
   void sync();
   bool syncing() const { return syncing_ > 0; }
+  // A form's window, made when first asked for: at start only the
+  // windows shown then are made, the others when they first show.
   FormWindow* window(const tk::Form* form) const;
   // The log window's table (F11).
-  LogTable* logTable() const { return logTable_; }
+  LogTable* logTable() const;
   // The band map's table (F10).
-  BandMapTable* bandMapTable() const { return bandMapTable_; }
+  BandMapTable* bandMapTable() const;
   QWidget* widget(const tk::Control* control) const;
   // The window a message box belongs to.
   QWidget* activeWindow() const;
@@ -61,10 +63,13 @@ class ProgramView : public QObject {
   void pushDeferred(const tk::Form& form);
   void pushFocus();
   void syncTimers();
+  // The form's window when it was made already.
+  FormWindow* made(const tk::Form* form) const;
+  FormWindow* make(tk::Form& form) const;
   Program& program_;
-  std::vector<FormWindow*> windows_;
-  LogTable* logTable_ = nullptr;
-  BandMapTable* bandMapTable_ = nullptr;
+  mutable std::vector<FormWindow*> windows_;
+  mutable LogTable* logTable_ = nullptr;
+  mutable BandMapTable* bandMapTable_ = nullptr;
   std::map<const tk::Timer*, QTimer*> timers_;
   // Changes of hidden controls, and of controls of hidden forms, wait until
   // they are shown: nobody sees them, the journal box holds the whole
@@ -100,9 +105,13 @@ class FormWindow : public QWidget {
   // the area allows, else to its right or left, so that neither covers the
   // other; left where it is when nothing fits.
   void placeBeside(FormWindow& other);
+  // Pictures are decoded when their window first shows: a window never
+  // opened costs nothing.
+  void showPictures();
   ProgramView& view_;
   tk::Form& form_;
   QHash<const tk::Control*, QWidget*> widgets_;
+  bool picturesShown_ = false;
 };
 
 }  // namespace view

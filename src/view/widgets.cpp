@@ -366,6 +366,17 @@ ListBoxWidget::ListBoxWidget(ProgramView& view, tk::ListBox& model, QWidget* par
 }
 
 void ListBoxWidget::push(unsigned what) {
+  // The widget holds the items as of the last push: edits since then bring
+  // it up to date one row at a time, a change of the whole anew.
+  std::vector<tk::ListBox::ItemEdit> edits = model_.takeEdits();
+  if (!(what & tk::kItemsChanged) && (what & tk::kItemsEdited)) {
+    for (const tk::ListBox::ItemEdit& e : edits) {
+      if (e.inserted)
+        insertItem(static_cast<int>(e.at), toQt(e.item));
+      else
+        delete takeItem(static_cast<int>(e.at));
+    }
+  }
   if (what & tk::kItemsChanged) {
     clear();
     QStringList items;

@@ -437,6 +437,58 @@ TEST_F(ToolkitTest, AppendsAreRecordedFromWhereTheyBegan) {
   }
 }
 
+// Items put in and taken out are recorded one by one, in order, and the
+// selection stays on its item; a list set anew in between is a change of
+// the whole, and so are more edits than a view would follow.
+TEST_F(ToolkitTest, ListEditsAreRecordedInOrderUntilTheListIsSetAnew) {
+  using E = tk::ListBox::ItemEdit;
+  tk::ListBox& list = main.make<tk::ListBox>("List", 3);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    unsigned changes;
+    std::vector<E> edits;
+    std::vector<std::string> items;
+    int index;
+  } cases[] = {
+      {"one in before the selection", [&] { list.insertItem(0, "A"); }, tk::kItemsEdited | tk::kIndexChanged,
+       {{0, true, "A"}}, {"A", "B", "D", "F"}, 2},
+      {"one in after it", [&] { list.insertItem(2, "E"); }, unsigned(tk::kItemsEdited), {{2, true, "E"}},
+       {"B", "D", "E", "F"}, 1},
+      {"in and out", [&] { list.insertItem(3, "G"), list.removeItem(0); }, tk::kItemsEdited | tk::kIndexChanged,
+       {{3, true, "G"}, {0, false, "B"}}, {"D", "F", "G"}, 0},
+      {"the selected one out", [&] { list.removeItem(1); }, tk::kItemsEdited | tk::kIndexChanged,
+       {{1, false, "D"}}, {"B", "F"}, -1},
+      {"out of range", [&] { list.removeItem(3); }, 0, {}, {"B", "D", "F"}, 1},
+      {"edited, then set anew", [&] { list.insertItem(0, "A"), list.setItems({"X"}); },
+       tk::kItemsEdited | tk::kItemsChanged | tk::kIndexChanged, {}, {"X"}, -1},
+      {"set anew, then edited", [&] { list.setItems({"X"}), list.insertItem(1, "Y"); },
+       tk::kItemsChanged | tk::kIndexChanged, {}, {"X", "Y"}, -1},
+      {"more edits than a view follows",
+       [&] {
+         for (int i = 0; i < 300; ++i) list.insertItem(0, "A" + std::to_string(i));
+       },
+       tk::kItemsEdited | tk::kItemsChanged | tk::kIndexChanged, {}, {}, 301},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list.setItems({"B", "D", "F"});
+    list.setItemIndex(1);
+    app.takeChanges();
+    list.takeEdits();
+    c.change();
+    EXPECT_EQ(changesOf(app, list), c.changes);
+    std::vector<E> edits = list.takeEdits();
+    EXPECT_EQ(edits.size(), c.edits.size());
+    for (size_t i = 0; i < std::min(edits.size(), c.edits.size()); ++i) EXPECT_TRUE(edits[i] == c.edits[i]) << i;
+    if (!c.items.empty()) {
+      EXPECT_EQ(list.items(), c.items);
+    }
+    EXPECT_EQ(list.itemIndex(), c.index);
+    EXPECT_TRUE(list.takeEdits().empty());
+  }
+}
+
 TEST_F(ToolkitTest, TheScreensOwnEditIsNotEchoedButPastedControlCharactersAreCleaned) {
   struct Case {
     std::string before, after;  // what the box held, what the widget holds after the edit

@@ -140,6 +140,56 @@ TEST_F(TourTest, AFrozenClockWalksThroughTheTours) {
   }
 }
 
+// A contact moves a callsign or two in or out of the list shown: the list
+// follows by those edits, which a view applying them one by one turns into
+// the list a full recount gives; only a band change or a tour boundary sets
+// it anew.
+TEST_F(TourTest, TheNotYetListFollowsContactsByEditsThatGiveTheFullRecount) {
+  start();
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto call = [&] { return "Q1" + std::string(1, static_cast<char>('A' + pick(12))); };
+  std::string journal;
+  int number = 0;
+  for (int i = 0; i < 40; ++i)
+    journal += journal::record(call(), pick(2) ? "14" : "7", "Tur1", "0612", std::to_string(++number));
+  f2().Edit12.setText(journal);
+  at(10, 40);  // 06:40 UT, the second tour
+  band(1);
+  app().functionKey(f2(), 12);
+  std::vector<std::string> mirror = tours().notYetList.items();
+  ASSERT_FALSE(mirror.empty());
+  int wholes = 0;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    if (i == 150) band(0);
+    if (i == 250) at(11, 0);  // the third tour
+    // Now and then a number journaled again: the contact composed anew.
+    std::string nr = std::to_string(pick(5) ? ++number : 1 + pick(number));
+    f2().Edit12.appendText(journal::record(call(), pick(2) ? "14" : "7", pick(3) ? "Tur2" : "Tur1", "0641", nr));
+    app().tick(tours().tick);
+    unsigned what = 0;
+    for (auto& [control, changed] : app().takeChanges().controls)
+      if (control == &tours().notYetList) what = changed;
+    std::vector<tk::ListBox::ItemEdit> edits = tours().notYetList.takeEdits();
+    if (what & tk::kItemsChanged) {
+      ++wholes;
+      mirror = tours().notYetList.items();
+    } else {
+      for (const auto& e : edits)
+        if (e.inserted)
+          mirror.insert(mirror.begin() + static_cast<long>(e.at), e.item);
+        else
+          mirror.erase(mirror.begin() + static_cast<long>(e.at));
+    }
+    int shownBand = i < 150 ? 1 : 0, shownTour = i < 250 ? 1 : 2;
+    ASSERT_EQ(mirror, tours().log().notYetByScan(shownBand, shownTour));
+    ASSERT_EQ(tours().notYetList.items(), mirror);
+  }
+  // Set anew at the band change and at the tour boundary alone.
+  EXPECT_EQ(wholes, 2);
+}
+
 TEST_F(TourTest, ContactsAreCountedAsSoonAsTheyAreRecorded) {
   start();
   app().functionKey(f2(), 12);

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bare references of the end-to-end benchmark, and its stopwatch: what a
+// plain Qt program (or a plain write) costs for the same visible work, run
+// under the same X server in the same run as the program.
+//
+//   ravnik_bare label [edit]      a window of one label set every second (and
+//                                 a line edit with the keyboard, its caret
+//                                 blinking)
+//   ravnik_bare editor FILE       a window whose button (Enter) opens FILE in a
+//                                 QPlainTextEdit window, beside a ticking clock
+//   ravnik_bare finish FILE       appends a line to FILE: write, fsync, rename
+//   ravnik_bare mapped TITLE      waits until a window titled TITLE is mapped,
+//                                 prints the wall-clock milliseconds of it
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// After Qt: Xlib's macros (Bool, Status, None) would break its headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The clock every window of the program shows, once a second.
+QLabel* clockLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  auto show = [label] { label->setText(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss"))); };
+  // Text from the first paint on, as any window of the program has.
+  show();
+  auto* timer = new QTimer(label);
+  QObject::connect(timer, &QTimer::timeout, label, show);
+  timer->start(1000);
+  return label;
+}
+
+int label(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Bare"));
+  window.resize(733, 252);
+  clockLabel(&window)->setGeometry(16, 8, 120, 20);
+  bool edit = argc > 2 && std::strcmp(argv[2], "edit") == 0;
+  if (edit) {
+    auto* box = new QLineEdit(&window);
+    box->setGeometry(16, 40, 120, 21);
+    box->setFocus();
+  }
+  window.show();
+  if (edit) window.activateWindow();
+  return QApplication::exec();
+}
+
+int editor(int argc, char** argv, const char* file) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Bare"));
+  window.resize(733, 252);
+  clockLabel(&window)->setGeometry(16, 8, 120, 20);
+  auto* open = new QPushButton(QStringLiteral("Open"), &window);
+  open->setGeometry(16, 40, 120, 25);
+  open->setDefault(true);
+  QWidget text;
+  text.setWindowTitle(QStringLiteral("Bare editor"));
+  text.resize(735, 465);
+  auto* edit = new QPlainTextEdit(&text);
+  auto* layout = new QVBoxLayout(&text);
+  layout->addWidget(edit);
+  QObject::connect(open, &QPushButton::clicked, [&] {
+    QFile f(QString::fromLocal8Bit(file));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QByteArray bytes = f.readAll();
+    bytes.replace('\r', '\n');
+    // A single-byte code page, as the report's.
+    edit->setPlainText(QString::fromLatin1(bytes));
+    text.show();
+    // The keyboard in the text, its caret blinking, as in the program.
+    text.activateWindow();
+    edit->setFocus();
+  });
+  window.show();
+  open->setFocus();
+  return QApplication::exec();
+}
+
+int finish(const char* file) {
+  FILE* in = std::fopen(file, "rb");
+  if (!in) return 1;
+  std::string bytes;
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
+  std::fclose(in);
+  bytes += "\rEND-OF-LOG:";
+  std::string temp = std::string(file) + ".saving";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return 1;
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return 1;
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) return 1;
+  return std::rename(temp.c_str(), file) == 0 ? 0 : 1;
+}
+
+std::string titleOf(Display* d, Window w) {
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False), name = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long items, rest;
+  unsigned char* data = nullptr;
+  std::string r;
+  if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &items, &rest, &data) == Success && data) {
+    r.assign(reinterpret_cast<char*>(data), items);
+    XFree(data);
+  }
+  if (r.empty()) {
+    char* old = nullptr;
+    if (XFetchName(d, w, &old) && old) {
+      r = old;
+      XFree(old);
+    }
+  }
+  return r;
+}
+
+// Top-level windows are children of the root (no window manager runs).
+bool shownAlready(Display* d, const char* title) {
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  bool found = false;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes a;
+      found = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && titleOf(d, children[i]) == title;
+    }
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+int mapped(const char* title) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 1;
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  // Ready: whatever maps from now on is seen.
+  std::printf("ready\n");
+  std::fflush(stdout);
+  if (shownAlready(d, title)) {
+    std::printf("%lld\n", nowMs());
+    return 0;
+  }
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapNotify && titleOf(d, e.xmap.window) == title) break;
+  }
+  std::printf("%lld\n", nowMs());
+  std::fflush(stdout);
+  XCloseDisplay(d);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "label") return label(argc, argv);
+  if (mode == "editor" && argc > 2) return editor(argc, argv, argv[2]);
+  if (mode == "finish" && argc > 2) return finish(argv[2]);
+  if (mode == "mapped" && argc > 2) return mapped(argv[2]);
+  std::fprintf(stderr, "usage: ravnik_bare label | editor FILE | finish FILE | mapped TITLE\n");
+  return 2;
+}

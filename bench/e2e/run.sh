@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The end-to-end benchmark: the real program under Xvfb beside bare Qt
+# references doing the same visible work, in the same run, one at a time.
+# CPU is the program's and the X server's together (all threads, from
+# /proc/PID/task/*/schedstat), what the operator's machine pays; every figure
+# is given with the reference's and their ratio.
+#
+#   bench/e2e/run.sh [BUILD_DIR]      (BUILD_DIR holds ravnik and ravnik_bare)
+#
+# ROUNDS (3) repeats everything, STARTS (5) the start-ups within a round,
+# IDLE_SECONDS (10) is the idle window,
+# SETTLE (5) the seconds a window is left alone before it, BIG (1000000) the
+# contacts of the large log, SKIP_BIG=1 leaves the large log out.
+BUILD=$(readlink -f "${1:-build}")
+source "$(dirname "$(readlink -f "$0")")/../../tests/e2e/lib.bash" "$BUILD/ravnik" "$BUILD"
+BARE="$BUILD/ravnik_bare"
+ROUNDS=${ROUNDS:-3}
+IDLE_SECONDS=${IDLE_SECONDS:-10}
+SETTLE=${SETTLE:-5}
+STARTS=${STARTS:-5}
+BIG=${BIG:-1000000}
+EDITOR_TITLE="Завершение работы в тесте, проверка и завершение отчёта."
+# For the tour window the clock runs from 10:40 local, 06:40 UT, the second
+# tour; program and reference alike, as the fake clock has a cost of its own
+# (and makes fontconfig read its fonts anew).
+IN_TOUR=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@2012-03-04 10:40:00"
+         FAKETIME_DONT_FAKE_MONOTONIC=1)
+cp "$RAVNIK" "$WORK/ravnik"
+RESULTS="$WORK/results"
+: >"$RESULTS"
+
+# CPU nanoseconds of every thread of a process.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+both_ns() { echo $(($(cpu_ns "$1") + $(cpu_ns "$XVFB_PID"))); }
+now_ms() { date +%s%3N; }
+kb() { awk -v k="$2" '$1 == k":" { print $2 }' /proc/"$1"/"$3"; }
+# One figure: NAME VALUE, gathered and summed up at the end.
+record() { echo "$1 $2" >>"$RESULTS"; }
+
+# A log of N contacts in folder DIR (Q3AAA.cbr and AGN_QSO.txt, code page
+# 1251, CR between lines): half in the first tour, half in the second, on
+# both bands, each station of the first tour worked again in the second
+# but a quarter of them.
+make_log() {
+  mkdir -p "$2"
+  awk -v n="$1" -v header="$EXAMPLE_HEADER" -v report="$2/Q3AAA.cbr" -v journal="$2/AGN_QSO.txt" '
+    function call(k,   s, i) { s = "Q1"; for (i = 0; i < 4; ++i) { s = s sprintf("%c", 65 + k % 26); k = int(k / 26) } return s }
+    BEGIN {
+      ORS = ""; half = int(n / 2); if (half < 1) half = 1
+      print header > report
+      for (i = 0; i < n; ++i) {
+        second = i >= half; k = i % half; minute = int(k * 30 / half)
+        ut = sprintf("06%02d", (second ? 30 : 0) + minute)
+        band = ((second ? int(k / 2) : k) % 2) ? "14" : "7"
+        c = call(k)
+        printf "\rQSO: %s CW 2012-03-04 %s Q3AAA    599 %03d QRP    %-14s599 005 XYZ", band == "14" ? "14000" : " 7000", ut, i % 999 + 1, c > report
+        printf "\r%s%s%s %s %d", c, band, second ? "Tur2" : "Tur1", ut, i + 1 > journal
+      }
+    }'
+}
+
+# Starts a command like the program, waiting for its window TITLE to map;
+# the milliseconds from the start to the map go to the figure NAME.
+WAITER=
+start_waiter() {
+  "$BARE" mapped "$1" >"$WORK/mapped" &
+  WAITER=$!
+  HELPERS+=("$WAITER")
+  for _ in $(seq 100); do grep -q ready "$WORK/mapped" 2>/dev/null && return 0; sleep 0.05; done
+  fail "no map watcher"
+}
+# Polled, not waited for: it may run in a command substitution.
+waited_ms() {
+  for _ in $(seq 1200); do
+    [ "$(wc -l <"$WORK/mapped")" -ge 2 ] && { sed -n 2p "$WORK/mapped"; return 0; }
+    sleep 0.05
+  done
+  fail "no window mapped"
+}
+run_until_mapped() {
+  local name=$1 title=$2
+  shift 2
+  start_waiter "$title"
+  local t0
+  t0=$(now_ms)
+  (cd "$WORK" && exec env "${PROGRAM_ENV[@]}" "$@") &
+  PID=$!
+  local at
+  at=$(waited_ms)
+  [ -z "$name" ] || record "$name" $((at - t0))
+}
+stop() {
+  [ -n "$PID" ] || return 0
+  kill "$PID" 2>/dev/null || true
+  wait "$PID" 2>/dev/null || true
+  PID=
+}
+# CPU of the program and the X server over IDLE_SECONDS, as ms per 10 s.
+idle() {
+  sleep "$SETTLE"
+  local a b
+  a=$(both_ns "$PID")
+  sleep "$IDLE_SECONDS"
+  b=$(both_ns "$PID")
+  record "$1" $(((b - a) * 10 / IDLE_SECONDS / 1000000))
+}
+
+echo "generating the logs" >&2
+make_log 100000 "$WORK/gen/log100k"
+[ "${SKIP_BIG:-0}" = 1 ] || make_log "$BIG" "$WORK/gen/logbig"
+copy_log() { rm -rf "$WORK/run"; mkdir -p "$WORK/run"; cp -r "$WORK/gen/$1" "$WORK/run/Q3AAA_04.03.2012"; echo "$WORK/run/Q3AAA_04.03.2012"; }
+# Plain text of a log's report for the bare editor.
+text_of() { echo "$WORK/gen/$1/Q3AAA.cbr"; }
+
+# Once each unmeasured: the files they load come from the page cache in
+# every measured round alike.
+run_until_mapped "" Cabrillo ./ravnik
+stop
+run_until_mapped "" Bare "$BARE" label
+stop
+
+for round in $(seq "$ROUNDS"); do
+  echo "round $round of $ROUNDS" >&2
+  # Start-up to the station window and the memory after it, beside a bare
+  # window linked to the same libraries, STARTS times each, in turn.
+  for _ in $(seq "$STARTS"); do
+    run_until_mapped startup_ms Cabrillo ./ravnik
+    sleep 2
+    record rss_kb "$(kb "$PID" VmRSS status)"
+    record pss_kb "$(kb "$PID" Pss smaps_rollup)"
+    stop
+    run_until_mapped bare_startup_ms Bare "$BARE" label
+    sleep 2
+    record bare_rss_kb "$(kb "$PID" VmRSS status)"
+    record bare_pss_kb "$(kb "$PID" Pss smaps_rollup)"
+    stop
+  done
+  run_until_mapped "" Bare "$BARE" label
+  # The bare window idle: one label set every second.
+  idle bare_idle_cpu_ms
+  stop
+  # The same with a box that has the keyboard, as Call has: its caret blinks.
+  run_until_mapped "" Bare "$BARE" label edit
+  idle bare_caret_idle_cpu_ms
+  stop
+
+  # The QSO window idle over 100,000 contacts.
+  folder=$(copy_log log100k)
+  run_until_mapped "" QSO ./ravnik --continue "$folder"
+  idle qso_idle_cpu_ms
+  screenshot bench-qso
+  # The editor open over them, the QSO window beside it.
+  click_in QSO 530 376
+  wait_window "$EDITOR_TITLE"
+  idle editor_idle_cpu_ms
+  screenshot bench-editor
+  stop
+  run_until_mapped "" Bare "$BARE" editor "$(text_of log100k)"
+  click_in Bare 76 52                # "Open"
+  wait_window "Bare editor"
+  idle bare_editor_idle_cpu_ms
+  stop
+
+  # The tour window, band 14000 selected, over 100,000 contacts.
+  PROGRAM_ENV=("${IN_TOUR[@]}")
+  run_until_mapped "" Bare "$BARE" label
+  idle bare_tour_idle_cpu_ms
+  stop
+  run_until_mapped "" QSO ./ravnik --continue "$folder"
+  click_in QSO 88 72                 # 14000 in the band list
+  keys F12
+  wait_window Tours
+  idle tour_idle_cpu_ms
+  screenshot bench-tour
+  stop
+
+  if [ "${SKIP_BIG:-0}" = 1 ]; then PROGRAM_ENV=(); continue; fi
+  folder=$(copy_log logbig)
+  run_until_mapped "" QSO ./ravnik --continue "$folder"
+  click_in QSO 88 72
+  keys F12
+  wait_window Tours
+  idle tour_big_idle_cpu_ms
+  screenshot bench-tour-big
+  keys F12
+  PROGRAM_ENV=()
+  # The editor opened at the large log: until its window maps, and the
+  # highest memory on the way.
+  start_waiter "$EDITOR_TITLE"
+  t0=$(now_ms)
+  click_in QSO 530 376
+  record editor_open_big_ms $(($(waited_ms) - t0))
+  record editor_open_big_peak_kb "$(kb "$PID" VmHWM status)"
+  # The finish: "Сохранить отчёт и выйти" until the process has ended.
+  sleep 1
+  t0=$(now_ms)
+  win=$(xdotool search --onlyvisible --name "^$EDITOR_TITLE\$" | head -1)
+  xdotool mousemove --window "$win" 570 440 click 1
+  wait "$PID" || true
+  record finish_big_ms $(($(now_ms) - t0))
+  PID=
+  tail -c 12 "$folder/Q3AAA.cbr" | grep -q "END-OF-LOG:" || fail "the finish wrote no END-OF-LOG:"
+  run_until_mapped "" Bare "$BARE" editor "$(text_of logbig)"
+  start_waiter "Bare editor"
+  t0=$(now_ms)
+  click_in Bare 76 52
+  record bare_editor_open_big_ms $(($(waited_ms) - t0))
+  record bare_editor_open_big_peak_kb "$(kb "$PID" VmHWM status)"
+  stop
+  cp "$(text_of logbig)" "$WORK/plain.cbr"
+  t0=$(now_ms)
+  "$BARE" finish "$WORK/plain.cbr" || fail "plain write failed"
+  record bare_finish_big_ms $(($(now_ms) - t0))
+  rm -rf "$WORK/run" "$WORK/plain.cbr"
+done
+
+# Each figure as its range over the rounds, beside its reference and the
+# range of the ratio of each round's pair.
+awk '
+  { v[$1, ++n[$1]] = $2 }
+  function range(k,   i, lo, hi) {
+    lo = hi = v[k, 1]
+    for (i = 2; i <= n[k]; ++i) { if (v[k, i] < lo) lo = v[k, i]; if (v[k, i] > hi) hi = v[k, i] }
+    return lo == hi ? lo : lo "-" hi
+  }
+  function line(what, k, ref,   i, j, r, m, t) {
+    if (!(k in n) || !(ref in n)) return
+    m = 0
+    for (i = 1; i <= n[k]; ++i) {
+      r[++m] = v[ref, i] > 0 ? v[k, i] / v[ref, i] : 0
+      for (j = m; j > 1 && r[j - 1] > r[j]; --j) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+    }
+    printf "| %s | %s | %s | %.2f-%.2fx (median %.2fx) |\n", what, range(k), range(ref), r[1], r[m],
+      m % 2 ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2
+  }
+  END {
+    print "| what | Ravnik | reference | ratio |"
+    print "|---|---|---|---|"
+    line("QSO window idle, 100,000 contacts (CPU ms per 10 s)", "qso_idle_cpu_ms", "bare_idle_cpu_ms")
+    line("QSO window idle, 100,000 contacts, beside a blinking caret", "qso_idle_cpu_ms", "bare_caret_idle_cpu_ms")
+    line("editor open and idle, 100,000 lines (CPU ms per 10 s)", "editor_idle_cpu_ms", "bare_editor_idle_cpu_ms")
+    line("tour window idle, 100,000 contacts (CPU ms per 10 s)", "tour_idle_cpu_ms", "bare_tour_idle_cpu_ms")
+    line("tour window idle, large log (CPU ms per 10 s)", "tour_big_idle_cpu_ms", "bare_tour_idle_cpu_ms")
+    line("start-up to the station window (ms)", "startup_ms", "bare_startup_ms")
+    line("RSS after start (kB)", "rss_kb", "bare_rss_kb")
+    line("PSS after start (kB)", "pss_kb", "bare_pss_kb")
+    line("editor open, large log (ms)", "editor_open_big_ms", "bare_editor_open_big_ms")
+    line("editor open, large log, peak RSS (kB)", "editor_open_big_peak_kb", "bare_editor_open_big_peak_kb")
+    line("finish, large log, click to exit (ms)", "finish_big_ms", "bare_finish_big_ms")
+  }' "$RESULTS"
