@@ -35,8 +35,11 @@ void parseCluster(Reading& file, Settings& into) {
   }
 }
 
-// The window has no boxes for the cluster: its Save writes nothing of it,
-// so the group stays in the file as it was.
-void writeCluster(const Settings&, Values&) {}
+void writeCluster(const Settings& from, Values& into) {
+  const radio::Settings& s = from.radio;
+  into["cluster/address"] = addressText(s.cluster);
+  into["cluster/login"] = s.clusterLogin;
+  into["cluster/max_age"] = std::to_string(s.clusterMaxAge);
+}
 
 }  // namespace settings

@@ -48,6 +48,9 @@ struct Group {
 // earlier one read.
 const std::vector<Group>& groups();
 
+// HOST:PORT as the file holds it, "[IPv6]:PORT"; empty for none.
+std::string addressText(const std::optional<radio::Endpoint>& e);
+
 // [rig]: rigctld's address.
 void parseRig(Reading& file, Settings& into);
 void writeRig(const Settings& from, Values& into);

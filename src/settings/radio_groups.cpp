@@ -27,13 +27,13 @@ std::optional<radio::Endpoint> address(Reading& file, const std::optional<std::s
   return e;
 }
 
+}  // namespace
+
 std::string addressText(const std::optional<radio::Endpoint>& e) {
   if (!e) return {};
   std::string host = e->host.find(':') == std::string::npos ? e->host : "[" + e->host + "]";
   return host + ":" + std::to_string(e->port);
 }
-
-}  // namespace
 
 void parseRig(Reading& file, Settings& into) {
   into.radio.rig = address(file, file.options.rig, "--rig", "rig/address", radio::kRigPort, kRigOff);

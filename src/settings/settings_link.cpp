@@ -25,10 +25,17 @@ SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::Fi
   SettingsWindow& window = program_.settingsWindow;
   program_.Form3.setFixedFont(editorFixedFont_);
   settings::Values shown = settings::valuesOf(start);
-  for (auto [key, option] : {std::pair{"rig/address", &options.rig}, std::pair{"keyer/address", &options.keyer}}) {
-    if (!*option) continue;
-    commandLine_[key] = shown[key];
-    window.commandLine[key] = key == std::string("rig/address") ? "--rig" : "--keyer";
+  const struct {
+    const char* key;
+    const std::optional<std::string>& option;
+    const char* name;
+  } given[] = {{"rig/address", options.rig, "--rig"},
+               {"keyer/address", options.keyer, "--keyer"},
+               {"cluster/address", options.cluster, "--cluster"}};
+  for (const auto& g : given) {
+    if (!g.option) continue;
+    commandLine_[g.key] = shown[g.key];
+    window.commandLine[g.key] = g.name;
   }
   window.onTry = [this](bool rig, const SettingsWindow::Values& v) { tryLink(rig, v); };
   window.inForce = [this] { return inForce(); };
@@ -84,11 +91,6 @@ std::optional<SettingsWindow::Refusal> SettingsLink::save(const SettingsWindow::
   if (!settings::keepSettings(files_, path_, groups, &problem)) return SettingsWindow::Refusal{{}, {}, problem};
 
   settings::Settings& s = loaded.settings;
-  // The window does not edit the cluster link: it stays as it is.
-  const radio::Settings& before = station_.settings();
-  s.radio.cluster = before.cluster;
-  s.radio.clusterLogin = before.clusterLogin;
-  s.radio.clusterMaxAge = before.clusterMaxAge;
   // Changed in the window, an address is the file's from now on.
   for (auto it = commandLine_.begin(); it != commandLine_.end();)
     if (values.count(it->first) && values.at(it->first) != it->second) {

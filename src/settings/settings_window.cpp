@@ -64,6 +64,8 @@ SettingsWindow::SettingsWindow(Program& program)
       cutNumbers(place(add<tk::CheckBox>("cutNumbers"), kLeftBox, 398, kLeftWidth, kBoxHeight)),
       messages{},
       esm(place(add<tk::CheckBox>("esm"), kRightBox, 244, kRightWidth, kBoxHeight)),
+      clusterAddress(place(add<tk::Edit>("clusterAddress"), kRightBox + 64, 388, 150, kBoxHeight)),
+      clusterLogin(place(add<tk::Edit>("clusterLogin"), kRightBox + kRightWidth - 80, 388, 80, kBoxHeight)),
       callsigns(place(add<tk::Edit>("callsigns"), kLeftBox, 450, kRightBox + kRightWidth - kLeftBox - 34, kBoxHeight)),
       callsignsPick(place(add<tk::Button>("callsignsPick"), kRightBox + kRightWidth - 28, 449, 28, 23)),
       fixedFont(place(add<tk::CheckBox>("fixedFont"), kLeftBox, 478, kRightBox + kRightWidth - kLeftBox, kBoxHeight)),
@@ -106,6 +108,10 @@ SettingsWindow::SettingsWindow(Program& program)
     fields_[fkey(i + 1)] = {name, messages[i]};
   }
   text(add<tk::Label>("esmNote"), kRightBox + 18, esm.geometry.top + 22, "Enter after Call sends F5 and F2, on recording F3");
+  text(add<tk::Label>("clusterLabel"), kRightBox, clusterAddress.geometry.top + 3, "DX cluster");
+  text(add<tk::Label>("clusterLoginLabel"), kRightBox + kRightWidth - 118, clusterAddress.geometry.top + 3, "login");
+  text(add<tk::Label>("clusterNote"), kRightBox + 64, clusterAddress.geometry.top + 23,
+       "HOST:PORT; empty: no spots");
   text(add<tk::Label>("callsignsLabel"), kLeftLabel, callsigns.geometry.top + 3, "Callsign list");
   text(add<tk::Label>("callsignsNote"), kLeftBox, callsigns.geometry.top - 16,
        "The tour window's partial check; empty for hamradio-files' MASTER.SCP");
@@ -115,6 +121,8 @@ SettingsWindow::SettingsWindow(Program& program)
   fields_["keyer/rst"] = {"RST", &rst};
   fields_["keyer/cut_numbers"] = {"Cut numbers", &cutNumbers};
   fields_["keyer/esm"] = {"Enter Sends Message", &esm};
+  fields_["cluster/address"] = {"DX cluster", &clusterAddress};
+  fields_["cluster/login"] = {"Cluster login", &clusterLogin};
   fields_["tour/callsigns"] = {"Callsign list", &callsigns};
   fields_["editor/fixed_font"] = {"Fixed-width font", &fixedFont};
 
@@ -136,7 +144,7 @@ SettingsWindow::SettingsWindow(Program& program)
                                                             &keyerTry, &speed, &rst, &cutNumbers})
     order.push_back(c);
   order.insert(order.end(), messages.begin(), messages.end());
-  for (tk::Control* c : std::initializer_list<tk::Control*>{&esm, &callsigns, &callsignsPick, &fixedFont, &saveButton,
+  for (tk::Control* c : std::initializer_list<tk::Control*>{&esm, &clusterAddress, &clusterLogin, &callsigns, &callsignsPick, &fixedFont, &saveButton,
                                                             &cancelButton})
     order.push_back(c);
   for (size_t i = 0; i < order.size(); ++i) {
@@ -236,13 +244,15 @@ void SettingsWindow::load(const Values& values) {
     keyerChoice.setItemIndex(rig ? 2 : tk::trim(keyer).empty() ? 0 : 1);
   keyerAddress.setText(rig || !device.empty() ? tk::Text() : keyer);
   unshown_.clear();
-  for (const char* key : {"keyer/sidetone", "keyer/ptt_lead", "keyer/ptt_tail"})
+  for (const char* key : {"keyer/sidetone", "keyer/ptt_lead", "keyer/ptt_tail", "cluster/max_age"})
     if (auto it = values.find(key); it != values.end()) unshown_.insert(*it);
   speed.setText(value("keyer/wpm"));
   rst.setText(value("keyer/rst"));
   cutNumbers.setChecked(value("keyer/cut_numbers") == "true");
   for (int i = 0; i < 8; ++i) messages[i]->setText(value(fkey(i + 1)));
   esm.setChecked(value("keyer/esm") == "true");
+  clusterAddress.setText(value("cluster/address"));
+  clusterLogin.setText(value("cluster/login"));
   fixedFont.setChecked(value("editor/fixed_font") == "true");
   callsigns.setText(value("tour/callsigns"));
   keyerChosen();
@@ -270,6 +280,8 @@ SettingsWindow::Values SettingsWindow::values() const {
   v["keyer/cut_numbers"] = cutNumbers.checked() ? "true" : "false";
   for (int i = 0; i < 8; ++i) v[fkey(i + 1)] = tk::toUtf8(messages[i]->text());
   v["keyer/esm"] = esm.checked() ? "true" : "false";
+  v["cluster/address"] = tk::toUtf8(tk::trim(clusterAddress.text()));
+  v["cluster/login"] = tk::toUtf8(tk::trim(clusterLogin.text()));
   v["editor/fixed_font"] = fixedFont.checked() ? "true" : "false";
   // Untouched, the path stays as it was, whatever letters it has.
   v["tour/callsigns"] =

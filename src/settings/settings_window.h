@@ -42,6 +42,8 @@ class SettingsWindow : public tk::Form {
   tk::CheckBox& cutNumbers;
   std::array<tk::Edit*, 8> messages;
   tk::CheckBox& esm;
+  tk::Edit& clusterAddress;  // [cluster]: the DX cluster's HOST:PORT
+  tk::Edit& clusterLogin;    // empty: the station's callsign
   tk::Edit& callsigns;
   tk::Button& callsignsPick;  // a file chooser for the list
   tk::CheckBox& fixedFont;    // [editor] fixed_font

@@ -16,7 +16,7 @@ wait_window Settings
 screenshot settings_window
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab   # the station data, rig, "Try", keyer: the speed (no cwdaemon box while none)
 type_text "32"
-keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab   # on to "Save"
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab   # on to "Save"
 keys Return
 eventually bash -c '! xdotool search --onlyvisible --name "^Settings\$" >/dev/null 2>&1' ||
   fail "the settings window stayed open"

@@ -22,7 +22,8 @@ const SettingsWindow::Values kInForce = {
     {"keyer/rst", "599"}, {"keyer/cut_numbers", "false"}, {"keyer/esm", "true"},
     {"keyer/f1", "CQ KORVANE {mycall} {mycall} TEST"}, {"keyer/f2", "{rst} {nr} {suffix}"}, {"keyer/f3", "TU"},
     {"keyer/f4", "{mycall}"}, {"keyer/f5", "{call}"}, {"keyer/f6", ""}, {"keyer/f7", ""}, {"keyer/f8", "73"},
-    {"tour/callsigns", ""}, {"editor/fixed_font", "false"}};
+    {"cluster/address", "dxc.example.org:7300"}, {"cluster/login", ""}, {"tour/callsigns", ""},
+    {"editor/fixed_font", "false"}};
 
 class SettingsWindowTest : public ProgramTest {
  protected:
@@ -101,7 +102,8 @@ TEST_F(SettingsWindowTest, TabAndEnterWalkEveryFieldInTheOrderItReads) {
       w().stationBoxes[5], &w().rigAddress,     &w().rigTry,         &w().keyerChoice,    &w().keyerAddress,
       &w().keyerTry,       &w().speed,          &w().rst,            &w().cutNumbers,     w().messages[0],
       w().messages[1],     w().messages[2],     w().messages[3],     w().messages[4],     w().messages[5],
-      w().messages[6],     w().messages[7],     &w().esm,            &w().callsigns,      &w().callsignsPick,
+      w().messages[6],     w().messages[7],     &w().esm,            &w().clusterAddress, &w().clusterLogin,
+      &w().callsigns,      &w().callsignsPick,
       &w().fixedFont,      &w().saveButton,     &w().cancelButton};
   EXPECT_EQ(w().tabOrder(), expected);
   for (size_t i = 1; i < expected.size(); ++i) {
@@ -147,6 +149,10 @@ TEST_F(SettingsWindowTest, EveryFieldWritesItsKey) {
       {"cut numbers", [](SettingsWindow& w) { w.cutNumbers.setChecked(true); }, {{"keyer/cut_numbers", "true"}}},
       {"esm off", [](SettingsWindow& w) { w.esm.setChecked(false); }, {{"keyer/esm", "false"}}},
       {"F7, blanks kept", [](SettingsWindow& w) { w.messages[6]->setText(" AGN? "); }, {{"keyer/f7", " AGN? "}}},
+      {"cluster, blanks dropped", [](SettingsWindow& w) { w.clusterAddress.setText(" dx.lan:7373 "); },
+       {{"cluster/address", "dx.lan:7373"}}},
+      {"cluster off", [](SettingsWindow& w) { w.clusterAddress.setText(""); }, {{"cluster/address", ""}}},
+      {"cluster login", [](SettingsWindow& w) { w.clusterLogin.setText("Q3AAA/P"); }, {{"cluster/login", "Q3AAA/P"}}},
       {"callsign list", [](SettingsWindow& w) { w.callsigns.setText("/srv/calls.txt"); },
        {{"tour/callsigns", "/srv/calls.txt"}}},
       {"fixed-width editor font", [](SettingsWindow& w) { w.fixedFont.setChecked(true); },

@@ -53,6 +53,11 @@ TEST_F(SettingsSaveTest, LoadEditSaveWritesTheseBytes) {
   EXPECT_FALSE(w().visible());
   EXPECT_EQ(w().problem.caption(), "");
   EXPECT_EQ(file().toStdString(),
+            "[cluster]\n"
+            "address=\n"
+            "login=\n"
+            "max_age=30\n"
+            "\n"
             "[editor]\n"
             "fixed_font=true\n"
             "\n"
@@ -273,6 +278,11 @@ TEST_F(SettingsSaveTest, OtherSettingsOfTheFileStayAndTheNewOnesAreInForceAtOnce
                                   "[tour]\n"
                                   "callsigns=" + list.toStdString() + "\n"
                                   "\n"
+                                  "[cluster]\n"
+                                  "address=\n"
+                                  "login=\n"
+                                  "max_age=30\n"
+                                  "\n"
                                   "[editor]\n"
                                   "fixed_font=false\n"
                                   "\n"
@@ -363,28 +373,50 @@ TEST_F(SettingsSaveTest, GenerateSaysWhenTheStationDataWereNotKept) {
 
 // The window edits no cluster setting: saving it keeps the cluster link as
 // it is, connected, and the file's [cluster] group as it was.
-TEST_F(SettingsSaveTest, SavingKeepsTheClusterLinkAndItsGroup) {
-  QTcpServer cluster;
+// The cluster set in the window: unchanged, its link stays connected;
+// changed, the link goes to the new address at once; a bad one is refused.
+TEST_F(SettingsSaveTest, TheClusterIsSetInTheWindowAndInForceAtOnce) {
+  QTcpServer cluster, other;
   ASSERT_TRUE(cluster.listen(QHostAddress::LocalHost));
-  int connections = 0;
+  ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
+  int connections = 0, otherConnections = 0;
   QObject::connect(&cluster, &QTcpServer::newConnection, [&] {
     while (cluster.nextPendingConnection()) ++connections;
   });
-  QByteArray group = "[cluster]\naddress=127.0.0.1:" + QByteArray::number(cluster.serverPort()) + "\nmax_age=10\n";
-  writeConf(group);
+  QObject::connect(&other, &QTcpServer::newConnection, [&] {
+    while (other.nextPendingConnection()) ++otherConnections;
+  });
+  const std::string address = "127.0.0.1:" + std::to_string(cluster.serverPort());
+  writeConf(QByteArray("[cluster]\naddress=") + address.c_str() + "\nmax_age=10\n");
   settings::Settings start;
   start.radio.cluster = radio::Endpoint{"127.0.0.1", cluster.serverPort()};
   start.radio.clusterMaxAge = 10;
   openProgram(start);
   ASSERT_TRUE(QTest::qWaitFor([&] { return connections == 1; }, 5000));
   f9();
+  EXPECT_EQ(w().clusterAddress.text(), tk::fromUtf8(address));
+  EXPECT_EQ(w().clusterLogin.text(), "");
   fill(w().speed, "30");
   save();
   ASSERT_FALSE(w().visible()) << w().problem.caption();
-  EXPECT_TRUE(file().startsWith(group)) << file().toStdString();
+  EXPECT_TRUE(file().contains(("address=" + address + "\n").c_str())) << file().toStdString();
+  EXPECT_TRUE(file().contains("max_age=10\n")) << file().toStdString();
   EXPECT_EQ(link->settings().cluster, start.radio.cluster);
-  EXPECT_EQ(link->settings().clusterMaxAge, 10);
   EXPECT_EQ(p().bandMap.maxAge(), 600);
   QTest::qWait(300);
   EXPECT_EQ(connections, 1);
+
+  f9();
+  fill(w().clusterAddress, "a b");
+  save();
+  EXPECT_EQ(w().problem.caption(), "DX cluster \"a b\": not HOST:PORT. Nothing saved.");
+  EXPECT_EQ(focused(), &w().clusterAddress);
+  const std::string moved = "127.0.0.1:" + std::to_string(other.serverPort());
+  fill(w().clusterAddress, moved);
+  fill(w().clusterLogin, "q3aaa/p");
+  save();
+  ASSERT_FALSE(w().visible()) << w().problem.caption();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return otherConnections == 1; }, 5000));
+  EXPECT_TRUE(file().contains(("address=" + moved + "\n").c_str())) << file().toStdString();
+  EXPECT_EQ(link->settings().clusterLogin, "Q3AAA/P");
 }

@@ -66,8 +66,9 @@ TEST_F(SettingsViewTest, WalkedByKeyboardAloneItSavesAndTheNextFKeyFollowsWithou
   }
   key(Qt::Key_Return);
   typeKeys("cq test {mycall} nr {nr}");
-  // F2 to F8, Enter Sends Message, the list and its picker, the editor's font, Save.
-  keys(Qt::Key_Tab, 12);
+  // F2 to F8, Enter Sends Message, the cluster and its login, the list and
+  // its picker, the editor's font, Save.
+  keys(Qt::Key_Tab, 14);
   ASSERT_EQ(QApplication::focusWidget(), view->widget(&w().saveButton));
   shot(w(), "settings-window-edited");
   key(Qt::Key_Return);
@@ -114,7 +115,7 @@ TEST_F(SettingsViewTest, EscClosesItUnsavedAndATypedRefusalIsShownInTheWindow) {
   keys(Qt::Key_Tab, 9);
   EXPECT_EQ(QApplication::focusWidget(), view->widget(&w().speed));
   typeKeys("61");
-  keys(Qt::Key_Tab, 15);  // the list's picker and the editor's font too
+  keys(Qt::Key_Tab, 17);  // the cluster, the list's picker and the editor's font too
   ASSERT_EQ(QApplication::focusWidget(), view->widget(&w().saveButton));
   key(Qt::Key_Space);
   EXPECT_TRUE(window->isVisible());
