@@ -70,19 +70,27 @@ void TForm2::appendJournalRecord() {
     if (station.restoreReport()) {
       reportRestored = true;
     } else {
-      tk::Text known = journalKnown();
-      if (!station.restoreJournal()) throw;
-      journalRestored = std::count(known.begin(), known.end(), '\r');
+      journalRestored = restoreJournal();
+      if (!journalRestored) throw;
     }
     fs.appendDurably(station.journalPath(), record);
   }
   unreadRecords_ += record;
   journaledLine_ = Edit11.text();
   if (reportRestored) station.sayReportRestored();
-  if (journalRestored)
-    app().messageDlg("The repeat journal was missing; it was written again with its " +
-                         std::to_string(*journalRestored) + (*journalRestored == 1 ? " record" : " records"),
-                     tk::MsgKind::Information);
+  if (journalRestored) sayJournalRestored(*journalRestored);
+}
+
+std::optional<long> TForm2::restoreJournal() {
+  tk::Text known = journalKnown();
+  if (!program_.Form1.restoreJournal()) return std::nullopt;
+  return std::count(known.begin(), known.end(), '\r');
+}
+
+void TForm2::sayJournalRestored(long records) const {
+  app().messageDlg("The repeat journal was missing; it was written again with its " + std::to_string(records) +
+                       (records == 1 ? " record" : " records"),
+                   tk::MsgKind::Information);
 }
 
 void TForm2::Edit11KeyPress(char& key) {

@@ -95,6 +95,13 @@ std::string_view numberOf(std::string_view rec) {
   return blank == std::string_view::npos ? std::string_view() : rec.substr(blank + 1);
 }
 
+// The record carries sent number `number`: by value, as carrying on reads
+// it, so "5" of a line changed by hand is the journal's "005".
+bool ofNumber(std::string_view rec, std::string_view number) {
+  std::optional<long long> n = qso::serialValue(numberOf(rec));
+  return n && n == qso::serialValue(number);
+}
+
 // The callsign of a record's head (callsign, band token, tour label) when
 // it is of `band`; nothing otherwise.
 std::optional<std::string_view> callOf(std::string_view rec, std::string_view band) {
@@ -114,7 +121,7 @@ std::optional<std::string_view> callOf(std::string_view rec, std::string_view ba
 std::string renamedInJournal(std::string_view journal, std::string_view number, std::string_view band,
                              std::string_view from, std::string_view to) {
   return eachRecord(journal, [&](std::string_view rec) {
-    std::optional<std::string_view> call = numberOf(rec) == number ? callOf(rec, band) : std::nullopt;
+    std::optional<std::string_view> call = ofNumber(rec, number) ? callOf(rec, band) : std::nullopt;
     if (!call || *call != from) return std::string(rec);
     return std::string(to) + std::string(rec.substr(call->size()));
   });
@@ -122,7 +129,7 @@ std::string renamedInJournal(std::string_view journal, std::string_view number, 
 
 std::string deletedInJournal(std::string_view journal, std::string_view number) {
   return eachRecord(journal, [&](std::string_view rec) {
-    if (rec.empty() || numberOf(rec) != number) return std::string(rec);
+    if (rec.empty() || !ofNumber(rec, number)) return std::string(rec);
     // The UT stays, for whoever reads the journal by hand.
     size_t first = rec.find(' ');
     return std::string(kDeletedMark) + std::string(rec.substr(first));
@@ -331,13 +338,10 @@ std::string LogWindow::edit(size_t row, int column, std::string_view typed) {
   const std::string oldCall = r.cells[Call], number = r.cells[SentNumber];
   const std::string band = qso::bandToken(r.cells[Band]);
   const bool newest = row + 1 == rows_.size();
-  std::optional<std::string> journal;
-  if (column == Call) {
-    tk::Path path = program_.Form1.journalPath();
-    if (app().files().exists(path))
-      journal = renamedInJournal(app().files().readAll(path), number, band, oldCall, value);
-  }
-  write(std::move(bytes), journal ? &*journal : nullptr, row, false);
+  JournalChange journal;
+  if (column == Call)
+    journal = [&](const std::string& old) { return renamedInJournal(old, number, band, oldCall, value); };
+  write(std::move(bytes), journal, row, false);
   // The next contact sends the suffix of the station just worked: while
   // nothing of it was composed, the corrected callsign's.
   TForm2& qso = program_.Form2;
@@ -369,25 +373,49 @@ std::string LogWindow::remove(size_t row) {
     end += report_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
   std::string bytes = report_.substr(0, begin) + report_.substr(end);
   // The number stays taken: carrying on reads it from the journal.
-  std::string number = r.cells[SentNumber];
-  std::optional<std::string> journal;
-  tk::Path path = program_.Form1.journalPath();
-  tk::FileSystem& fs = app().files();
-  if (!number.empty()) {
-    // A journal gone meanwhile comes back holding the number.
-    std::string old = fs.exists(path) ? fs.readAll(path) : std::string();
-    journal = deletedInJournal(old, number);
-    // A contact whose record never reached the journal: its number goes in all the same.
-    if (*journal == old) *journal += "\r" + std::string(kDeletedMark) + " " + r.cells[Ut] + " " + number;
-  }
-  write(std::move(bytes), journal ? &*journal : nullptr, row, true);
+  const std::string number = r.cells[SentNumber], ut = r.cells[Ut];
+  JournalChange journal;
+  if (!number.empty())
+    journal = [&](const std::string& old) {
+      std::string marked = deletedInJournal(old, number);
+      // A contact whose record never reached the journal: its number goes in all the same.
+      if (marked == old) marked += "\r" + std::string(kDeletedMark) + " " + ut + " " + number;
+      return marked;
+    };
+  write(std::move(bytes), journal, row, true);
   return {};
 }
 
-void LogWindow::write(std::string bytes, const std::string* journal, size_t row, bool removed) {
+void LogWindow::write(std::string bytes, const JournalChange& change, size_t row, bool removed) {
   tk::FileSystem& fs = app().files();
   tk::Path path = program_.Form1.reportPath();
-  mark_ = replaceReport(fs, path, bytes);
+  tk::Path journalPath = program_.Form1.journalPath();
+  // The journal first, then the report; should the report fail, the journal
+  // goes back, so the two never disagree. A journal deleted meanwhile is
+  // made again from what this run knows of it before it is changed:
+  // changing nothing instead would leave the old records to come back with
+  // it later.
+  std::optional<std::string> oldJournal;
+  if (change) {
+    std::optional<long> restored = program_.Form2.restoreJournal();
+    std::string old = fs.readAll(journalPath);
+    replaceReport(fs, journalPath, change(old));
+    oldJournal = std::move(old);
+    if (restored) program_.Form2.sayJournalRestored(*restored);
+  }
+  try {
+    mark_ = replaceReport(fs, path, bytes);
+  } catch (...) {
+    if (oldJournal) {
+      try {
+        replaceReport(fs, journalPath, *oldJournal);
+      } catch (const std::exception&) {
+        // The report's error is the one the operator needs to hear.
+      }
+      program_.Form2.readJournal();
+    }
+    throw;
+  }
   path_ = path;
   // What the program writes again should the report go missing.
   program_.Form1.reportRecord.reset(bytes);
@@ -416,9 +444,7 @@ void LogWindow::write(std::string bytes, const std::string* journal, size_t row,
       watcher_->rowChanged(row);
   }
   syncReplaced(fs, path);
-  if (journal) {
-    tk::Path journalPath = program_.Form1.journalPath();
-    replaceReport(fs, journalPath, *journal);
+  if (oldJournal) {
     syncReplaced(fs, journalPath);
     program_.Form2.readJournal();
     program_.tourWindow.journalReplaced();

@@ -9,6 +9,7 @@
 // sends it again.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,9 +98,12 @@ class LogWindow : public tk::Form {
   void restore();
   // Why the log cannot be corrected now; empty when it can.
   std::string refusal(size_t row);
-  // The report replaced by `bytes` (row `row` corrected or removed), the
-  // journal by `journal`; the windows that show either follow.
-  void write(std::string bytes, const std::string* journal, size_t row, bool removed);
+  // The journal's bytes as the change leaves them; none: the journal stays.
+  using JournalChange = std::function<std::string(const std::string&)>;
+  // The report replaced by `bytes` (row `row` corrected or removed) and the
+  // journal changed by `change`, both or neither; the windows that show
+  // either follow.
+  void write(std::string bytes, const JournalChange& change, size_t row, bool removed);
 
   Program& program_;
   Watcher* watcher_ = nullptr;

@@ -4,6 +4,7 @@
 // composer and the record button. Its repeat-journal handlers live in
 // src/journal/.
 #include <functional>
+#include <optional>
 
 #include "journal/repeat.h"
 #include "toolkit/files.h"
@@ -109,6 +110,12 @@ class TForm2 : public tk::Form {
   // All the program knows of the journal: as last read, and the records
   // appended since; what a journal deleted behind its back is made from.
   tk::Text journalKnown() const { return journalRead() + unreadRecords_; }
+  // A journal deleted while the log goes on made again from journalKnown
+  // (TForm1::restoreJournal): the number of records it was written with;
+  // none when it was there.
+  std::optional<long> restoreJournal();
+  // Tells the operator that restoreJournal wrote the journal again.
+  void sayJournalRestored(long records) const;
   // The repeat check's index of the journal text Edit12 holds.
   const journal::Index& journalIndex() const { return journalIndex_; }
 

@@ -331,6 +331,52 @@ TEST_F(LogWindowTest, AFailedWriteLeavesTheReportAndSaysSo) {
   EXPECT_EQ(log().rows()[0].cells[Call], "Q1BCD");
 }
 
+// A report the log window cannot write leaves the journal as it was too:
+// the two never disagree.
+TEST_F(LogWindowTest, AFailedReportWriteLeavesTheJournal) {
+  threeContacts();
+  open();
+  const std::string report0 = report(), journal0 = journal();
+  files.failOn(tk::FileSystem::Op::Rename, ENOSPC, ".cbr");
+  EXPECT_THROW(log().edit(1, Call, "Q1XYZ"), tk::Error);
+  EXPECT_EQ(report(), report0);
+  EXPECT_EQ(journal(), journal0);
+  files.failOn(tk::FileSystem::Op::Rename, ENOSPC, ".cbr");
+  EXPECT_THROW(log().remove(1), tk::Error);
+  EXPECT_EQ(report(), report0);
+  EXPECT_EQ(journal(), journal0);
+}
+
+// A journal deleted behind the program's back is written again, from what
+// this run knows, before a callsign edit or a delete changes it: the old
+// callsign or the deleted contact does not come back with the next record,
+// and no other record is lost.
+struct MissingJournalCase {
+  bool removing;
+  std::string journal;
+};
+
+class MissingJournalTest : public LogWindowTest, public ::testing::WithParamInterface<MissingJournalCase> {};
+
+TEST_P(MissingJournalTest, IsWrittenAgainBeforeTheEditChangesIt) {
+  const MissingJournalCase& c = GetParam();
+  threeContacts();
+  open();
+  std::filesystem::remove(logFolder("Q3AAA") + "/AGN_QSO.txt");
+  ASSERT_EQ(c.removing ? log().remove(1) : log().edit(1, Call, "Q1XYZ"), "");
+  EXPECT_EQ(journal(), c.journal);
+  EXPECT_EQ(dialogs.shown.back().text, "The repeat journal was missing; it was written again with its 3 records");
+  type("s5abc\r599\r9\rqrp\r599\r\r");
+  EXPECT_EQ(journal(), c.journal + "\rS5ABC14Tur1 0612 004");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LogWindow, MissingJournalTest,
+    ::testing::Values(
+        MissingJournalCase{false, "\rQ1BCD14Tur1 0612 001\rQ1XYZ14Tur1 0612 002\rR2DEFG14Tur1 0612 003"},
+        MissingJournalCase{true, "\rQ1BCD14Tur1 0612 001\rdeleted 0612 002\rR2DEFG14Tur1 0612 003"}),
+    [](const ::testing::TestParamInfo<MissingJournalCase>& i) { return i.param.removing ? "Delete" : "CallsignEdit"; });
+
 TEST_F(LogWindowTest, AReportThatGoesMissingIsWrittenAgainWithTheCorrection) {
   threeContacts();
   open();
@@ -382,6 +428,11 @@ TEST(LogJournal, RecordsOfTheContactFollowAndNoOther) {
   EXPECT_EQ(deletedInJournal(j, "002"),
             "\rQ1BC7Tur1 0612 001\rdeleted 0612 002\rdeleted 0640 002\rdeleted 0640 002\rQQ1BC14 0801 003");
   EXPECT_EQ(journal::highestNumber(deletedInJournal(j, "003")), 3);
+  // A line changed by hand may carry the number without its zeros: the
+  // records of the same number follow all the same.
+  EXPECT_EQ(deletedInJournal(j, "2"), deletedInJournal(j, "002"));
+  EXPECT_EQ(renamedInJournal(j, "0002", "14", "Q1BC", "Q1XY"), renamedInJournal(j, "002", "14", "Q1BC", "Q1XY"));
+  EXPECT_EQ(deletedInJournal(j, "02x"), j);
   EXPECT_FALSE(journal::worked(deletedInJournal(j, "003"), "QQ1BC", "14", ""));
 }
 
