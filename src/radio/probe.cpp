@@ -53,17 +53,17 @@ Probe::Probe(What what, const Endpoint& at, Answer answer, int timeoutMs)
 Probe::Probe(const std::string& device, const winkeyer::Setup& setup, Answer answer, int timeoutMs)
     : what_(What::WinkeyerKeying), where_(device), answer_(std::move(answer)) {
   deadline_.setSingleShot(true);
-  QObject::connect(&deadline_, &QTimer::timeout, [this] { this->answer("Winkeyer not reached at " + where_); });
+  QObject::connect(&deadline_, &QTimer::timeout, [this] { this->answer(winkeyerTried(where_, std::nullopt)); });
   deadline_.start(timeoutMs);
   release_.setSingleShot(true);
   QObject::connect(&release_, &QTimer::timeout, [this] { winkeyer_.reset(); });
   winkeyer_ = std::make_unique<WinkeyerLink>(QString::fromStdString(device), setup);
   winkeyer_->onReached = [this](std::optional<int> revision) {
-    if (!revision) return this->answer("Winkeyer not reached at " + where_);
+    if (!revision) return this->answer(winkeyerTried(where_, std::nullopt));
     if (asked_) return;
     asked_ = true;
     winkeyer_->sendText("E");
-    this->answer("Winkeyer v" + std::to_string(*revision) + " at " + where_ + " took E");
+    this->answer(winkeyerTried(where_, revision));
     // Time to key it before host close.
     release_.start(1500);
   };

@@ -95,6 +95,11 @@ std::string winkeyerStatus(int wpm, std::optional<int> revision) {
   return text + (revision ? "v" + std::to_string(*revision) : "not reached");
 }
 
+std::string winkeyerTried(const std::string& device, std::optional<int> revision) {
+  if (!revision) return "Winkeyer not reached at " + device;
+  return "Winkeyer v" + std::to_string(*revision) + " at " + device + " took E";
+}
+
 std::string cutNumbers(std::string_view digits) {
   std::string out(digits);
   for (char& c : out) {

@@ -88,6 +88,9 @@ enum class KeyerReach { Reached, NotReached, Refused };
 std::string keyerStatus(int wpm, KeyerPath path, KeyerReach reach);
 // "CW 24 WPM, Winkeyer v31", or "not reached" without a revision.
 std::string winkeyerStatus(int wpm, std::optional<int> revision);
+// The settings window's try of the Winkeyer at `device`: "Winkeyer v31 at
+// /dev/ttyUSB0 took E", or "not reached" without a revision.
+std::string winkeyerTried(const std::string& device, std::optional<int> revision);
 // Shown once a function key is pressed with no keyer set.
 constexpr const char* kKeyingOff = "CW off: no keyer set, F9 opens the settings";
 

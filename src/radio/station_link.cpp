@@ -114,9 +114,8 @@ void StationLink::openWinkeyer(bool moved) {
 
 std::optional<std::string> StationLink::tryWinkeyer(const std::string& device) {
   if (!winkeyer_ || settings_.winkeyer != device) return std::nullopt;
-  if (!winkeyer_->revision()) return "Winkeyer not reached at " + device;
-  winkeyer_->sendText("E");
-  return "Winkeyer v" + std::to_string(*winkeyer_->revision()) + " at " + device + " took E";
+  if (winkeyer_->revision()) winkeyer_->sendText("E");
+  return winkeyerTried(device, winkeyer_->revision());
 }
 
 void StationLink::applyCluster(bool moved) {
