@@ -17,6 +17,7 @@
 #include "settings/settings_link.h"
 #include "toolkit/files.h"
 #include "tour/tour_window.h"
+#include "view/caret_rest.h"
 #include "view/platform.h"
 #include "view/program_view.h"
 #include "view/widgets.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   // Only the program's own exit chain ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(view::programIcon());
+  view::CaretRest caretRest;
   view::QtDialogs dialogs;
   view::QtPlatform platform;
   tk::SystemClock clock;

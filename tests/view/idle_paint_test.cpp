@@ -14,6 +14,7 @@
 #include "../model/harness.h"
 #include "journal/repeat.h"
 #include "tour/tour_window.h"
+#include "view/caret_rest.h"
 #include "view/program_view.h"
 
 using namespace testing_support;
@@ -152,6 +153,41 @@ TEST_F(IdlePaintTest, TheOpenEditorIsNotRepaintedByTicks) {
   PaintCounter counter;
   for (int s = 11; s <= 20; ++s) tickAt(12, s);
   EXPECT_TRUE(counter.paints.isEmpty()) << counter.paints.keys().join(", ").toStdString();
+}
+
+// The caret in Call blinks while the operator works, rests lit when nothing
+// comes, and blinks again at the next key.
+TEST_F(IdlePaintTest, TheCaretRestsWithoutInputAndBlinksAgainAtAKey) {
+  QApplication::setCursorFlashTime(400);
+  auto* call = dynamic_cast<QLineEdit*>(view->widget(&f2().Call));
+  ASSERT_NE(call, nullptr);
+  view::CaretRest caret(std::chrono::milliseconds(600));
+  call->activateWindow();
+  call->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return call->hasFocus(); }));
+  auto blinksIn = [&](int ms) {
+    PaintCounter counter;
+    QTest::qWait(ms);
+    return counter.paints.value("Form2.Call");
+  };
+  EXPECT_GE(blinksIn(500), 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caret.resting(); }, 2000));
+  QTest::qWait(50);
+  EXPECT_EQ(blinksIn(800), 0);
+  QTest::keyClick(call, Qt::Key_Right);
+  EXPECT_FALSE(caret.resting());
+  EXPECT_GE(blinksIn(500), 2);
+  // Resting again, the desktop's blink comes back with the program's end.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caret.resting(); }, 2000));
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+}
+
+TEST(CaretRest, ADesktopThatDoesNotBlinkIsLeftAsItIs) {
+  QApplication::setCursorFlashTime(0);
+  view::CaretRest caret(std::chrono::milliseconds(10));
+  QTest::qWait(100);
+  EXPECT_FALSE(caret.resting());
+  EXPECT_EQ(QApplication::cursorFlashTime(), 0);
 }
 
 }  // namespace
