@@ -42,10 +42,13 @@ BandMap::BandMap(Program& program)
   font = {11, true};
   neverActive = true;
   keepOnScreen = true;
+  // Ages the spots while there are any or the map shows: without a cluster
+  // the program is not woken for it.
   tick.interval = 5000;
-  tick.enabled = true;
+  tick.enabled = false;
   tick.onTimer = [this] {
     if (spots_.dropOlder(now(), maxAge_) || visible()) refresh();
+    tick.enabled = visible() || !spots_.empty();
   };
 }
 
@@ -72,6 +75,7 @@ void BandMap::toggle() {
   }
   showInactive();
   refresh();
+  tick.enabled = true;
 }
 
 long long BandMap::now() {
@@ -91,6 +95,7 @@ int BandMap::tourNow() const {
 
 void BandMap::addSpot(cluster::Spot spot) {
   spots_.add(std::move(spot), now());
+  tick.enabled = true;
 }
 
 void BandMap::setRigFrequency(std::optional<long long> hz) {

@@ -194,6 +194,10 @@ bool SpotList::dropOlder(long long now, long long maxAge) {
   return any;
 }
 
+bool SpotList::empty() const {
+  return std::all_of(bands_.begin(), bands_.end(), [](const std::vector<Held>& b) { return b.empty(); });
+}
+
 void SpotList::clear() {
   for (std::vector<Held>& spots : bands_) spots.clear();
   ++version_;

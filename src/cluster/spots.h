@@ -82,6 +82,7 @@ class SpotList {
   // Drops the spots older than `maxAge` seconds; true when any went.
   bool dropOlder(long long now, long long maxAge);
   const std::vector<Held>& band(int band) const { return bands_[static_cast<std::size_t>(band)]; }
+  bool empty() const;
   void clear();
   // Moves on with every change.
   unsigned long version() const { return version_; }

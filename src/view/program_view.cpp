@@ -219,14 +219,6 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 }
 
 ProgramView::ProgramView(Program& program) : program_(program) {
-  for (tk::Form* f : program.app.forms()) {
-    for (auto& t : f->timers()) {
-      auto* timer = new QTimer(this);
-      tk::Timer* model = t.get();
-      connect(timer, &QTimer::timeout, this, [this, model] { app().tick(*model); });
-      timers_[model] = timer;
-    }
-  }
   // Everything of the windows shown now; the others are made with all they
   // show when they first show, and from then on only what changes.
   program.app.takeChanges();
@@ -370,16 +362,36 @@ void ProgramView::pushDeferred(const tk::Form& form) {
 }
 
 void ProgramView::syncTimers() {
-  for (auto& [model, timer] : timers_) {
+  std::map<int, bool> on;
+  for (tk::Form* f : program_.app.forms())
+    for (auto& t : f->timers())
+      if (t->interval > 0) on[t->interval] |= t->enabled;
+  for (auto [interval, enabled] : on) {
+    QTimer*& timer = beats_[interval];
+    if (!timer) {
+      timer = new QTimer(this);
+      timer->setInterval(interval);
+      connect(timer, &QTimer::timeout, this, [this, interval] { beat(interval); });
+    }
     // Restarting a running timer would delay its next tick.
-    if (timer->interval() != model->interval) timer->setInterval(model->interval);
-    if (model->enabled != timer->isActive()) {
-      if (model->enabled)
+    if (enabled != timer->isActive()) {
+      if (enabled)
         timer->start();
       else
         timer->stop();
     }
   }
+  for (auto& [interval, timer] : beats_)
+    if (!on.contains(interval)) timer->stop();
+}
+
+void ProgramView::beat(int interval) {
+  // Gathered first: a tick may turn timers on or off.
+  std::vector<tk::Timer*> due;
+  for (tk::Form* f : program_.app.forms())
+    for (auto& t : f->timers())
+      if (t->enabled && t->interval == interval) due.push_back(t.get());
+  for (tk::Timer* t : due) app().tick(*t);
 }
 
 void ProgramView::pushFocus() {

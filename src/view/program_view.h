@@ -70,7 +70,11 @@ class ProgramView : public QObject {
   mutable std::vector<FormWindow*> windows_;
   mutable LogTable* logTable_ = nullptr;
   mutable BandMapTable* bandMapTable_ = nullptr;
-  std::map<const tk::Timer*, QTimer*> timers_;
+  // One system timer per interval, ticking every model timer of that
+  // interval that is on: the QSO window's clock and the tour window's wake
+  // the program and the X server once a second together, not twice.
+  std::map<int, QTimer*> beats_;
+  void beat(int interval);
   // Changes of hidden controls, and of controls of hidden forms, wait until
   // they are shown: nobody sees them, the journal box holds the whole
   // journal, and the editor's window closes with the whole report in it.

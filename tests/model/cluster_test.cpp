@@ -312,6 +312,28 @@ TEST_F(BandMapTest, MarksFollowTheToursAndOldSpotsGo) {
   EXPECT_TRUE(map().spots().band(0).empty());
 }
 
+// Without spots and hidden, nothing wakes the program to age them.
+TEST_F(BandMapTest, ItsTickRunsOnlyWhileItShowsOrHoldsSpots) {
+  setUpMap();
+  EXPECT_FALSE(map().tick.enabled);
+  spot("Q1NEW", 7021000);
+  EXPECT_TRUE(map().tick.enabled);
+  app().tick(map().tick);
+  EXPECT_TRUE(map().tick.enabled);
+  clock.time.minute = 50;
+  app().tick(map().tick);
+  EXPECT_TRUE(map().spots().band(0).empty());
+  EXPECT_FALSE(map().tick.enabled);
+  // Shown, its ages move on; hidden again, the tick goes with the next one.
+  EXPECT_TRUE(app().functionKey(f2(), 10));
+  EXPECT_TRUE(map().tick.enabled);
+  app().tick(map().tick);
+  EXPECT_TRUE(map().tick.enabled);
+  EXPECT_TRUE(app().functionKey(f2(), 10));
+  app().tick(map().tick);
+  EXPECT_FALSE(map().tick.enabled);
+}
+
 TEST_F(BandMapTest, ADoubleClickGoesToThatSpot) {
   setUpMap();
   spot("Q1LOW", 7005000);

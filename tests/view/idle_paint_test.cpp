@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 
 #include "../model/harness.h"
 #include "journal/repeat.h"
+#include "logtable/log_window.h"
 #include "tour/tour_window.h"
 #include "view/caret_rest.h"
 #include "view/program_view.h"
@@ -180,6 +182,44 @@ TEST_F(IdlePaintTest, TheCaretRestsWithoutInputAndBlinksAgainAtAKey) {
   // Resting again, the desktop's blink comes back with the program's end.
   ASSERT_TRUE(QTest::qWaitFor([&] { return caret.resting(); }, 2000));
   EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+}
+
+// The model's timers of one interval ride on one system timer: each that is
+// on ticks once a beat, one that is off never.
+TEST_F(IdlePaintTest, TimersOfOneIntervalTickTogetherAndOnlyWhenOn) {
+  // Half a beat after the clock's timer started.
+  QTest::qWait(500);
+  p().tourWindow.toggle();
+  view->sync();
+  QElapsedTimer since;
+  since.start();
+  std::vector<std::pair<char, qint64>> ticks;
+  auto counted = [&](tk::Timer& t, char name) {
+    t.onTimer = [&ticks, &since, name, earlier = std::move(t.onTimer)] {
+      ticks.emplace_back(name, since.elapsed());
+      if (earlier) earlier();
+    };
+  };
+  counted(f2().Timer1, 'q');
+  counted(p().tourWindow.tick, 't');
+  counted(p().logWindow.tick, 'l');
+  ASSERT_TRUE(f2().Timer1.enabled && p().tourWindow.tick.enabled && !p().logWindow.tick.enabled);
+  QTest::qWait(2300);
+  ASSERT_GE(ticks.size(), 4u);
+  ASSERT_LE(ticks.size(), 6u);
+  // In pairs, each pair from one wake-up.
+  for (size_t i = 0; i + 1 < ticks.size(); i += 2) {
+    std::string pair{ticks[i].first, ticks[i + 1].first};
+    EXPECT_TRUE(pair == "qt" || pair == "tq") << pair;
+    EXPECT_LT(ticks[i + 1].second - ticks[i].second, 50);
+  }
+  // Off, the tour window's tick stops; the clock goes on alone.
+  p().tourWindow.toggle();
+  view->sync();
+  ticks.clear();
+  QTest::qWait(1200);
+  ASSERT_FALSE(ticks.empty());
+  for (auto [name, ms] : ticks) EXPECT_EQ(name, 'q') << ms;
 }
 
 TEST(CaretRest, ADesktopThatDoesNotBlinkIsLeftAsItIs) {
