@@ -10,14 +10,17 @@
 #
 # ROUNDS (3) repeats everything, STARTS (5) the start-ups within a round,
 # IDLE_SECONDS (10) is the idle window,
-# SETTLE (5) the seconds a window is left alone before it, BIG (1000000) the
+# SETTLE (12) the seconds a window is left alone before it (past the 10 s
+# after which a caret stops blinking), TYPED (20) the callsigns typed and
+# erased in the keys' figure, BIG (1000000) the
 # contacts of the large log, SKIP_BIG=1 leaves the large log out.
 BUILD=$(readlink -f "${1:-build}")
 source "$(dirname "$(readlink -f "$0")")/../../tests/e2e/lib.bash" "$BUILD/ravnik" "$BUILD"
 BARE="$BUILD/ravnik_bare"
 ROUNDS=${ROUNDS:-3}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
-SETTLE=${SETTLE:-5}
+SETTLE=${SETTLE:-12}
+TYPED=${TYPED:-20}
 STARTS=${STARTS:-5}
 BIG=${BIG:-1000000}
 EDITOR_TITLE="Завершение работы в тесте, проверка и завершение отчёта."
@@ -96,14 +99,32 @@ stop() {
   wait "$PID" 2>/dev/null || true
   PID=
 }
-# CPU of the program and the X server over IDLE_SECONDS, as ms per 10 s.
+# CPU of the program and the X server over IDLE_SECONDS, as µs per 10 s.
 idle() {
   sleep "$SETTLE"
   local a b
   a=$(both_ns "$PID")
   sleep "$IDLE_SECONDS"
   b=$(both_ns "$PID")
-  record "$1" $(((b - a) * 10 / IDLE_SECONDS / 1000000))
+  record "$1" $(((b - a) * 10 / IDLE_SECONDS / 1000))
+}
+# CPU of the program and the X server while TYPED callsigns are typed into
+# the box with the keyboard and erased again, ten keys each; the first one,
+# unmeasured, is seen in the screenshot SHOT.
+typing() {
+  sleep 1
+  xdotool type --delay 25 Q1ABC
+  screenshot "$2"
+  xdotool key --delay 25 BackSpace BackSpace BackSpace BackSpace BackSpace
+  local a b
+  a=$(both_ns "$PID")
+  for _ in $(seq "$TYPED"); do
+    xdotool type --delay 25 Q1ABC
+    xdotool key --delay 25 BackSpace BackSpace BackSpace BackSpace BackSpace
+  done
+  sleep 0.5
+  b=$(both_ns "$PID")
+  record "$1" $(((b - a) / 1000))
 }
 
 echo "generating the logs" >&2
@@ -138,40 +159,44 @@ for round in $(seq "$ROUNDS"); do
   done
   run_until_mapped "" Bare "$BARE" label
   # The bare window idle: one label set every second.
-  idle bare_idle_cpu_ms
+  idle bare_idle_cpu_us
   stop
   # The same with a box that has the keyboard, as Call has: its caret blinks.
   run_until_mapped "" Bare "$BARE" label edit
-  idle bare_caret_idle_cpu_ms
+  idle bare_caret_idle_cpu_us
+  typing bare_keys_cpu_us bench-bare-typed
   stop
 
   # The QSO window idle over 100,000 contacts.
   folder=$(copy_log log100k)
   run_until_mapped "" QSO ./ravnik --continue "$folder"
-  idle qso_idle_cpu_ms
+  idle qso_idle_cpu_us
   screenshot bench-qso
+  click_in QSO 88 72                 # 14000: keys in Call want a band
+  click_in QSO 240 150               # Call
+  typing qso_keys_cpu_us bench-qso-typed
   # The editor open over them, the QSO window beside it.
   click_in QSO 530 376
   wait_window "$EDITOR_TITLE"
-  idle editor_idle_cpu_ms
+  idle editor_idle_cpu_us
   screenshot bench-editor
   stop
   run_until_mapped "" Bare "$BARE" editor "$(text_of log100k)"
   click_in Bare 76 52                # "Open"
   wait_window "Bare editor"
-  idle bare_editor_idle_cpu_ms
+  idle bare_editor_idle_cpu_us
   stop
 
   # The tour window, band 14000 selected, over 100,000 contacts.
   PROGRAM_ENV=("${IN_TOUR[@]}")
   run_until_mapped "" Bare "$BARE" label
-  idle bare_tour_idle_cpu_ms
+  idle bare_tour_idle_cpu_us
   stop
   run_until_mapped "" QSO ./ravnik --continue "$folder"
   click_in QSO 88 72                 # 14000 in the band list
   keys F12
   wait_window Tours
-  idle tour_idle_cpu_ms
+  idle tour_idle_cpu_us
   screenshot bench-tour
   stop
 
@@ -181,7 +206,7 @@ for round in $(seq "$ROUNDS"); do
   click_in QSO 88 72
   keys F12
   wait_window Tours
-  idle tour_big_idle_cpu_ms
+  idle tour_big_idle_cpu_us
   screenshot bench-tour-big
   keys F12
   PROGRAM_ENV=()
@@ -237,11 +262,13 @@ awk '
   END {
     print "| what | Ravnik | reference | ratio |"
     print "|---|---|---|---|"
-    line("QSO window idle, 100,000 contacts (CPU ms per 10 s)", "qso_idle_cpu_ms", "bare_idle_cpu_ms")
-    line("QSO window idle, 100,000 contacts, beside a blinking caret", "qso_idle_cpu_ms", "bare_caret_idle_cpu_ms")
-    line("editor open and idle, 100,000 lines (CPU ms per 10 s)", "editor_idle_cpu_ms", "bare_editor_idle_cpu_ms")
-    line("tour window idle, 100,000 contacts (CPU ms per 10 s)", "tour_idle_cpu_ms", "bare_tour_idle_cpu_ms")
-    line("tour window idle, large log (CPU ms per 10 s)", "tour_big_idle_cpu_ms", "bare_tour_idle_cpu_ms")
+    line("QSO window idle, 100,000 contacts (CPU µs per 10 s)", "qso_idle_cpu_us", "bare_idle_cpu_us")
+    line("QSO window idle, 100,000 contacts, beside a blinking caret", "qso_idle_cpu_us", "bare_caret_idle_cpu_us")
+    line("keys in Call, 100,000 contacts: callsigns typed and erased (CPU µs)", "qso_keys_cpu_us", "bare_keys_cpu_us")
+    line("editor open and idle, 100,000 lines (CPU µs per 10 s)", "editor_idle_cpu_us", "bare_editor_idle_cpu_us")
+    line("editor open and idle, 100,000 lines, against the bare label window", "editor_idle_cpu_us", "bare_idle_cpu_us")
+    line("tour window idle, 100,000 contacts (CPU µs per 10 s)", "tour_idle_cpu_us", "bare_tour_idle_cpu_us")
+    line("tour window idle, large log (CPU µs per 10 s)", "tour_big_idle_cpu_us", "bare_tour_idle_cpu_us")
     line("start-up to the station window (ms)", "startup_ms", "bare_startup_ms")
     line("RSS after start (kB)", "rss_kb", "bare_rss_kb")
     line("PSS after start (kB)", "pss_kb", "bare_pss_kb")
