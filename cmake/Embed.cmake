@@ -7,7 +7,8 @@
 # a letter or digit turned into '_':
 #     std::span<const unsigned char> station_jpg();
 # Relative paths are taken from the calling CMakeLists.txt directory. The byte
-# arrays are regenerated at build time whenever a file changes.
+# arrays are regenerated at build time whenever a file changes. Each array is
+# aligned to 8 bytes, so pixels in it can be used where they are.
 #
 # This same file is also the build-time generator: run with cmake -P it turns
 # INPUT into a C++ source OUTPUT defining res::SYMBOL().
@@ -24,7 +25,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     # CMake regexes have no {n}, so spell out one row of 16 bytes.
     string(REPEAT "0x..," 16 row)
     string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
-    set(body "    static constexpr unsigned char bytes[${size}] = {\n    ${bytes}\n    };\n    return bytes;")
+    set(body "    alignas(8) static constexpr unsigned char bytes[${size}] = {\n    ${bytes}\n    };\n    return bytes;")
   endif()
   file(WRITE "${OUTPUT}.tmp"
     "// Generated from ${INPUT}; do not edit.\n"

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -144,6 +146,9 @@ int main(int argc, char** argv) {
       if (c == '\r') c = '\n';
     if (!message.empty()) std::fprintf(stderr, "ravnik: %s: %s", continueFolder->native().c_str(), tk::toUtf8(message).c_str());
   }
+  // Showing a window passes its icon to the X server through a buffer of
+  // half a megabyte that the heap would keep: given back once the loop runs.
+  QTimer::singleShot(0, [] { malloc_trim(0); });
   int status = QApplication::exec();
   // The Winkeyer leaves host mode, so its paddles key alone again.
   station.reset();

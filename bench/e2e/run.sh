@@ -12,8 +12,9 @@
 # IDLE_SECONDS (10) is the idle window,
 # SETTLE (12) the seconds a window is left alone before it (past the 10 s
 # after which a caret stops blinking), TYPED (20) the callsigns typed and
-# erased in the keys' figure, BIG (1000000) the
-# contacts of the large log, SKIP_BIG=1 leaves the large log out.
+# erased in the keys' figure, BIG (1000000) the contacts of the large log,
+# SKIP_BIG=1 leaves the large log out, ONLY_STARTUP=1 measures the start-ups
+# alone.
 BUILD=$(readlink -f "${1:-build}")
 source "$(dirname "$(readlink -f "$0")")/../../tests/e2e/lib.bash" "$BUILD/ravnik" "$BUILD"
 BARE="$BUILD/ravnik_bare"
@@ -127,8 +128,10 @@ typing() {
   record "$1" $(((b - a) / 1000))
 }
 
+ONLY_STARTUP=${ONLY_STARTUP:-0}
+[ "$ONLY_STARTUP" = 1 ] && SKIP_BIG=1
 echo "generating the logs" >&2
-make_log 100000 "$WORK/gen/log100k"
+[ "$ONLY_STARTUP" = 1 ] || make_log 100000 "$WORK/gen/log100k"
 [ "${SKIP_BIG:-0}" = 1 ] || make_log "$BIG" "$WORK/gen/logbig"
 copy_log() { rm -rf "$WORK/run"; mkdir -p "$WORK/run"; cp -r "$WORK/gen/$1" "$WORK/run/Q3AAA_04.03.2012"; echo "$WORK/run/Q3AAA_04.03.2012"; }
 # Plain text of a log's report for the bare editor.
@@ -157,6 +160,7 @@ for round in $(seq "$ROUNDS"); do
     record bare_pss_kb "$(kb "$PID" Pss smaps_rollup)"
     stop
   done
+  [ "$ONLY_STARTUP" = 1 ] && continue
   run_until_mapped "" Bare "$BARE" label
   # The bare window idle: one label set every second.
   idle bare_idle_cpu_us

@@ -68,11 +68,11 @@ void appendUtf8(std::string& r, char32_t u) {
   }
 }
 
-// The code page both ways, taken from iconv once.
+// The code page both ways, taken from iconv once, when the first byte or
+// character beyond ASCII (which the code page keeps as it is) comes.
 class CodePage {
  public:
   CodePage() {
-    fromUnicode_.fill(-1);
     iconv_t cd = iconv_open("UTF-16LE", "CP1251");
     for (int b = 0; b < 256; ++b) {
       char in = static_cast<char>(b);
@@ -85,17 +85,20 @@ class CodePage {
           outLeft == sizeof out - 2)
         u = static_cast<char16_t>(out[0] | out[1] << 8);
       toUnicode_[b] = u;
-      fromUnicode_[u] = static_cast<short>(b);
+      fromUnicode_[u] = static_cast<unsigned short>(b + 1);
     }
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   }
   char16_t unicode(unsigned char b) const { return toUnicode_[b]; }
   // -1 when the code page has no byte for it.
-  int byte(char32_t u) const { return u < 0x10000 ? fromUnicode_[u] : -1; }
+  int byte(char32_t u) const { return u < 0x10000 ? fromUnicode_[u] - 1 : -1; }
 
  private:
   std::array<char16_t, 256> toUnicode_{};
-  std::array<short, 0x10000> fromUnicode_{};
+  // The byte plus one, 0 for none. Not cleared here: the one object lives in
+  // static storage, zero from the start, so the pages of characters the code
+  // page lacks are never written and take no memory.
+  std::array<unsigned short, 0x10000> fromUnicode_;
 };
 
 const CodePage& codePage() {
@@ -103,8 +106,12 @@ const CodePage& codePage() {
   return page;
 }
 
+char16_t unicodeOf(unsigned char b) { return b < 0x80 ? b : codePage().unicode(b); }
+
+int byteOf(char32_t u) { return u < 0x80 ? static_cast<int>(u) : codePage().byte(u); }
+
 char fromUnicode(char32_t u) {
-  int b = codePage().byte(u);
+  int b = byteOf(u);
   return static_cast<char>(b < 0 ? '?' : b);
 }
 
@@ -128,11 +135,10 @@ Text upperAscii(std::string_view s) {
 
 Text upperLocale(std::string_view s) {
   static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  const CodePage& page = codePage();
   Text r(s);
   for (char& c : r) {
-    auto u = static_cast<wint_t>(page.unicode(static_cast<unsigned char>(c)));
-    int upper = page.byte(static_cast<char32_t>(loc ? towupper_l(u, loc) : towupper(u)));
+    auto u = static_cast<wint_t>(unicodeOf(static_cast<unsigned char>(c)));
+    int upper = byteOf(static_cast<char32_t>(loc ? towupper_l(u, loc) : towupper(u)));
     // A letter whose capital the code page lacks (µ) stays as it is.
     if (upper >= 0) c = static_cast<char>(upper);
   }
@@ -194,12 +200,10 @@ int toInt(std::string_view s) {
 }
 
 void toUtf16(std::string_view cp1251, char16_t* out) {
-  const CodePage& page = codePage();
-  for (char c : cp1251) *out++ = page.unicode(static_cast<unsigned char>(c));
+  for (char c : cp1251) *out++ = unicodeOf(static_cast<unsigned char>(c));
 }
 
 size_t toUtf16Lines(std::string_view cp1251, char16_t* out) {
-  const CodePage& page = codePage();
   char16_t* start = out;
   const char* in = cp1251.data();
   const char* end = in + cp1251.size();
@@ -211,14 +215,13 @@ size_t toUtf16Lines(std::string_view cp1251, char16_t* out) {
     } else if (b == 0) {
       *out++ = u'\u2400';
     } else {
-      *out++ = page.unicode(b);
+      *out++ = unicodeOf(b);
     }
   }
   return static_cast<size_t>(out - start);
 }
 
 Text fromUtf16(std::u16string_view utf16, bool lines) {
-  const CodePage& page = codePage();
   size_t breaks = lines ? static_cast<size_t>(std::count(utf16.begin(), utf16.end(), u'\u2029')) : 0;
   Text r(utf16.size() + breaks, '\0');
   char* out = r.data();
@@ -246,7 +249,7 @@ Text fromUtf16(std::u16string_view utf16, bool lines) {
     } else {
       // A character outside the basic plane is one '?', not two.
       if (u >= 0xD800 && u < 0xDC00 && in < end && *in >= 0xDC00 && *in < 0xE000) ++in;
-      int b = page.byte(u);
+      int b = byteOf(u);
       *out++ = static_cast<char>(b < 0 ? '?' : b);
     }
   }
@@ -277,10 +280,9 @@ Text fromUtf8(std::string_view utf8) {
 }
 
 std::string toUtf8(std::string_view cp1251) {
-  const CodePage& page = codePage();
   std::string r;
   r.reserve(cp1251.size() + cp1251.size() / 2);
-  for (char c : cp1251) appendUtf8(r, page.unicode(static_cast<unsigned char>(c)));
+  for (char c : cp1251) appendUtf8(r, unicodeOf(static_cast<unsigned char>(c)));
   return r;
 }
 

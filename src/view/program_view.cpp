@@ -17,6 +17,7 @@
 #include "view/band_map_view.h"
 #include "view/jpeg.h"
 #include "view/log_table.h"
+#include "view/pixels.h"
 #include "view/widgets.h"
 #include "view/x11_window.h"
 
@@ -31,7 +32,9 @@ constexpr int kFrameHeight = 27;
 constexpr int kLeastBesideHeight = 120;
 
 QPixmap picture(const std::string& name) {
-  QImage image = decodeJpeg(name == "editor" ? res::editor_jpg() : res::station_jpg());
+  // The station window's, shown at start, as the build decoded it; the
+  // editor's when the editor first shows.
+  QImage image = name == "editor" ? decodeJpeg(res::editor_jpg()) : builtPixels(res::station_pixels());
   return QPixmap::fromImage(image);
 }
 
@@ -88,19 +91,15 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
   return w;
 }
 
-QPixmap iconPixmap(std::span<const unsigned char> png) {
-  QPixmap pixmap;
-  pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
-  return pixmap;
-}
-
 }  // namespace
 
 QIcon programIcon() {
   static const QIcon icon = [] {
     QIcon i;
-    i.addPixmap(iconPixmap(res::ravnik_48_png()));
-    i.addPixmap(iconPixmap(res::ravnik_256_png()));
+    // Kept as the window system takes them: showing a window then converts
+    // and copies nothing but the list it sends.
+    i.addPixmap(QPixmap::fromImage(builtPixels(res::ravnik_48_pixels()), Qt::NoFormatConversion));
+    i.addPixmap(QPixmap::fromImage(builtPixels(res::ravnik_256_pixels()), Qt::NoFormatConversion));
     return i;
   }();
   return icon;

@@ -112,10 +112,16 @@ QFont fontOf(const tk::Font& f) {
     fixed.setBold(f.bold);
     return fixed;
   }
-  // Qt takes the first family it has; fontconfig alone might substitute a
-  // face of any kind for a missing one.
-  static const QStringList families{QStringLiteral("MS Sans Serif"),
-                                    QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
+  // The classic face where it is installed, else the system's sans serif.
+  // A missing family is not named at all: fontconfig alone might substitute a
+  // face of any kind for it, and Qt asks fontconfig for a sorted list of
+  // substitutes (a slow call) before it tries the next family.
+  static const QStringList families = [] {
+    QStringList list;
+    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) list << QStringLiteral("MS Sans Serif");
+    list << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    return list;
+  }();
   QFont font;
   font.setFamilies(families);
   font.setStyleHint(QFont::SansSerif);

@@ -238,6 +238,15 @@ TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
     EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48))) << form->name();
     EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256))) << form->name();
   }
+  // The pixels the build decoded are the installed PNG's, byte order and alpha alike.
+  QIcon icon = view->window(&f1())->windowIcon();
+  for (int size : {48, 256}) {
+    QImage png(QStringLiteral(RAVNIK_ICON_DIR "/ravnik-%1.png").arg(size));
+    ASSERT_FALSE(png.isNull()) << size;
+    QImage shown = icon.pixmap(QSize(size, size), 1.0).toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), png.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << size;
+  }
 }
 
 // With [editor] fixed_font, the report shows in the system's fixed-width
