@@ -237,6 +237,7 @@ MemoBox::MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent)
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int added) { noteChange(position, added); });
   model_.fetchScreen = [this](tk::Edit& m) { fetch(m); };
+  model_.screenHolds = [this](std::string_view text) { return holds(text); };
 }
 
 void MemoBox::noteChange(int position, int added) {
@@ -247,8 +248,29 @@ void MemoBox::noteChange(int position, int added) {
   tail_ = std::max(0, std::min(tail_, length - position - added));
 }
 
+MemoBox::~MemoBox() {
+  // The model keeps its text when its window goes.
+  model_.text();
+  model_.fetchScreen = nullptr;
+  model_.screenHolds = nullptr;
+}
+
+bool MemoBox::holds(std::string_view text) const {
+  size_t at = 0;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    size_t end = text.find("\r\n", at);
+    bool last = !block.next().isValid();
+    if (last != (end == std::string_view::npos)) return false;
+    // A lone CR or LF in the line makes it differ, as it should.
+    if (block.text() != memoToQt(text.substr(at, last ? std::string_view::npos : end - at))) return false;
+    at = end + 2;
+  }
+  return true;
+}
+
 void MemoBox::fetch(tk::Edit& model) {
   QTextDocument* doc = document();
+  if (model.lent()) return fetchWhole(model);
   int length = doc->characterCount() - 1;
   int from = std::clamp(head_, 0, length);
   int to = std::max(from, length - std::clamp(tail_, 0, length));
@@ -283,21 +305,65 @@ void MemoBox::push(unsigned what) {
   }
   if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
   if (what & (tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged)) {
-    const tk::Text& text = model_.text();
     QTextCursor cursor(document());
-    cursor.setPosition(memoPosition(text, model_.selStart()));
+    cursor.setPosition(positionOf(model_.selStart()));
     if (model_.selLength() > 0)
-      cursor.setPosition(memoPosition(text, model_.selStart() + model_.selLength()), QTextCursor::KeepAnchor);
+      cursor.setPosition(positionOf(model_.selStart() + model_.selLength()), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
   }
+  // Shown whole and given back byte for byte: held once, by the widget.
+  if ((what & tk::kTextChanged) && mirrored_) model_.lendToScreen();
+}
+
+int MemoBox::positionOf(int offset) {
+  if (!model_.lent()) return memoPosition(model_.text(), offset);
+  // The document holds the model's text: the block where the offset falls,
+  // each block before it one byte longer in the model (CR LF).
+  QTextDocument* doc = document();
+  int low = 0, high = doc->blockCount() - 1;
+  while (low < high) {
+    int middle = low + (high - low + 1) / 2;
+    if (doc->findBlockByNumber(middle).position() + middle <= offset)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  QTextBlock block = doc->findBlockByNumber(low);
+  // Between the CR and the LF is the start of the next line.
+  int position = block.position() + std::min(offset - block.position() - low, block.length());
+  return std::min(position, doc->characterCount() - 1);
 }
 
 void MemoBox::pushWhole() {
   model_.takeAppended();
-  setPlainText(memoToQt(model_.text()));
+  const tk::Text& text = model_.text();
   // The widget gives back what it was given, unless a line break was
   // not CR LF: the next fetch takes the whole text.
-  mirrored_ = crlfBreaksOnly(model_.text());
+  mirrored_ = crlfBreaksOnly(text);
+  // A long text goes in by pieces, each ending after a line break (never
+  // between CR and LF): Qt's copy of the whole is never made beside the
+  // document, which a report of a million lines would pay for in RSS.
+  constexpr size_t kPiece = 1 << 20;
+  std::string_view rest = text;
+  auto piece = [&rest] {
+    size_t end = rest.size() <= kPiece ? std::string_view::npos : rest.find('\n', kPiece);
+    end = end == std::string_view::npos ? rest.size() : end + 1;
+    std::string_view taken = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return memoToQt(taken);
+  };
+  setPlainText(piece());
+  if (!rest.empty()) {
+    // Like the whole text set at once, it leaves nothing to undo.
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    while (!rest.empty()) end.insertText(piece());
+    end.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+  }
   head_ = tail_ = document()->characterCount() - 1;
 }
 
