@@ -132,12 +132,12 @@ void Edit::selectAll() {
   setSelection(0, static_cast<int>(length()));
 }
 
-void Edit::lendToScreen() {
-  if (onChange || !fetchScreen || stale_ || lent_) return;
+std::optional<Text> Edit::lendToScreen() {
+  if (onChange || !fetchScreen || stale_ || lent_) return std::nullopt;
   lentLength_ = text_.size();
-  // Its memory goes back now, not when the text is next set.
-  Text().swap(text_);
   lent_ = true;
+  // Its memory goes with it, not when the text is next set.
+  return std::exchange(text_, Text());
 }
 
 void Edit::takeScreenEdit(Text t, int start, int length) {

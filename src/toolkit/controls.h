@@ -3,6 +3,7 @@
 // Headless controls. Each control belongs to one form; handlers are plain
 // std::function members set by the window that owns them.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,11 +183,12 @@ class Edit : public Control {
   // the text is next read: a key in a long memo costs nothing in its size.
   void screenChanged() { stale_ = true; }
   std::function<void(Edit&)> fetchScreen;
-  // The on-screen box shows the text byte for byte and gives it back whole
-  // through `fetchScreen` when it is next read: the model lets its own copy
-  // go, so that a long report is held once. The caret stays the model's.
-  // Not for a text someone watches (onChange), whose changes must be told.
-  void lendToScreen();
+  // The on-screen box is to show the text byte for byte and give it back
+  // whole through `fetchScreen` when it is next read: the model hands its
+  // own copy over (returned), so that a long report is held once. The caret
+  // stays the model's. Nothing for a text someone watches (onChange), whose
+  // changes must be told.
+  std::optional<Text> lendToScreen();
   // The text is the screen's until it is next read.
   bool lent() const { return lent_; }
   // Whether the screen holds the given text, asked of a lent text without

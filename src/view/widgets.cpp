@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/widgets.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QTextBlock>
+#include <cstdint>
+#include <optional>
 
 #include "toolkit/application.h"
 #include "view/program_view.h"
@@ -54,6 +59,30 @@ int memoPosition(const tk::Text& text, int offset) {
   for (int i = 0; i < offset && i < static_cast<int>(text.size()); ++i, ++position)
     if (text.compare(static_cast<size_t>(i), 2, "\r\n") == 0) ++i;
   return position;
+}
+
+// The sizes a box not yet shown waits to be told of, told now as its first
+// show would: a plain text box told its width lays out every line anew and
+// keeps a layout object for each, 0.3 kB a line, so it is told while the
+// text is short and the lines of a long report get one only when drawn.
+void settleSize(QAbstractScrollArea* box) {
+  for (QWidget* w : {static_cast<QWidget*>(box), box->viewport()}) {
+    if (!w->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+    w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent resized(w->size(), QSize());
+    QCoreApplication::sendEvent(w, &resized);
+  }
+}
+
+// Gives the whole pages of a text from `from` to `to` back to the system,
+// its bytes there read no more; where the next call starts from.
+const char* releasePages(const char* from, const char* to) {
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+  if (end <= begin) return from;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  return reinterpret_cast<const char*>(end);
 }
 
 bool isTab(const QKeyEvent* e) { return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab; }
@@ -311,8 +340,6 @@ void MemoBox::push(unsigned what) {
       cursor.setPosition(positionOf(model_.selStart() + model_.selLength()), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
   }
-  // Shown whole and given back byte for byte: held once, by the widget.
-  if ((what & tk::kTextChanged) && mirrored_) model_.lendToScreen();
 }
 
 int MemoBox::positionOf(int offset) {
@@ -336,16 +363,23 @@ int MemoBox::positionOf(int offset) {
 
 void MemoBox::pushWhole() {
   model_.takeAppended();
-  const tk::Text& text = model_.text();
   // The widget gives back what it was given, unless a line break was
   // not CR LF: the next fetch takes the whole text.
-  mirrored_ = crlfBreaksOnly(text);
+  mirrored_ = crlfBreaksOnly(model_.text());
+  // Given back byte for byte, the text is the widget's from now on: the
+  // model hands its copy over, which goes back to the system as it goes in.
+  std::optional<tk::Text> handed;
+  if (mirrored_) handed = model_.lendToScreen();
+  const tk::Text& text = handed ? *handed : model_.text();
   // A long text goes in by pieces, each ending after a line break (never
   // between CR and LF): Qt's copy of the whole is never made beside the
   // document, which a report of a million lines would pay for in RSS.
   constexpr size_t kPiece = 1 << 20;
+  settleSize(this);
   std::string_view rest = text;
-  auto piece = [&rest] {
+  const char* released = text.data();
+  auto piece = [&] {
+    if (handed) released = releasePages(released, rest.data());
     size_t end = rest.size() <= kPiece ? std::string_view::npos : rest.find('\n', kPiece);
     end = end == std::string_view::npos ? rest.size() : end + 1;
     std::string_view taken = rest.substr(0, end);
