@@ -322,6 +322,7 @@ void MemoBox::fetchWhole(tk::Edit& model) {
   // The raw text keeps no-break spaces, which toPlainText() turns into blanks.
   QString raw = document()->toRawText();
   mirrored_ = !hasSurrogate(raw);
+  head_ = tail_ = document()->characterCount() - 1;
   auto [start, length] = memoSelection(textCursor());
   model.takeScreenEdit(fromQt(raw, true), start, length);
 }
