@@ -132,14 +132,15 @@ void TForm3::FormActivate() {
   } catch (const tk::IoError& e) {
     throw cannotOpen(path, e);
   }
-  // What it holds now is what a later rewrite starts from.
-  station.reportRecord.reset(bytes);
+  // What it holds now is what a later rewrite starts from, and what a save
+  // compares the file with: one copy for both.
+  station.reportRecord.reset(std::move(bytes));
   seenRecord_ = station.reportRecord.size();
+  shown_.emplace(station.reportRecord.share());
   // Every byte, NULs included: what follows a NUL must survive the next save.
   // Moved in with the room crlfLines left, which the finish's END-OF-LOG takes.
-  Memo1.setText(crlfLines(bytes));
+  Memo1.setText(crlfLines(shown_->bytes()));
   shownPath_ = path;
-  shown_ = std::move(bytes);
   shownMark_ = std::move(mark);
   if (restored) station.sayReportRestored();
 }
@@ -170,14 +171,14 @@ bool TForm3::checkShown(const tk::Path& path) {
     // What cannot be read cannot be compared.
     throw cannotOpen(path, e);
   }
-  if (!bytes.starts_with(*shown_))
+  if (!bytes.starts_with(shown_->bytes()))
     throw cannotSave(path, "It was changed since it was loaded. Open the editor again to load it");
   shownMark_ = std::move(mark);
-  if (bytes.size() == shown_->size()) return false;
+  if (bytes.size() == shown_->bytes().size()) return false;
   // Contacts recorded since the load: shown at the end of the operator's
   // text, for a save that keeps them.
   seenRecord_ = program_.Form1.reportRecord.size();
-  Memo1.appendText(std::string_view(crlfLines(bytes)).substr(crlfLines(*shown_).size()));
+  Memo1.appendText(std::string_view(crlfLines(bytes)).substr(crlfLines(shown_->bytes()).size()));
   shown_ = std::move(bytes);
   throw cannotSave(path,
                    "Contacts were recorded since it was loaded; they are now at the end of the text. "
@@ -223,7 +224,7 @@ void syncReplaced(tk::FileSystem& fs, const tk::Path& path) {
   }
 }
 
-bool TForm3::unsaved() const { return visible() && shown_ && Memo1.text() != crlfLines(*shown_); }
+bool TForm3::unsaved() const { return visible() && shown_ && Memo1.text() != crlfLines(shown_->bytes()); }
 
 void TForm3::save(const tk::Text& text, bool last) {
   tk::FileSystem& fs = app().files();

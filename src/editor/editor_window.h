@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report editor: shows, corrects, saves and finishes the report file.
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "toolkit/files.h"
@@ -59,10 +61,24 @@ class TForm3 : public tk::Form {
   // the report is gone, so that the save makes it again.
   bool checkShown(const tk::Path& path);
 
+  // The first bytes of a buffer that only grows after them: a report just
+  // loaded is the program's record of it, which contacts recorded later
+  // lengthen, so that a long report is held once.
+  class Shown {
+   public:
+    Shown(std::string bytes) : Shown(std::make_shared<const std::string>(std::move(bytes))) {}
+    explicit Shown(std::shared_ptr<const std::string> buffer) : buffer_(std::move(buffer)), size_(buffer_->size()) {}
+    std::string_view bytes() const { return std::string_view(*buffer_).substr(0, size_); }
+
+   private:
+    std::shared_ptr<const std::string> buffer_;
+    std::size_t size_;
+  };
+
   Program& program_;
   // The report's bytes as last loaded or saved, where it stood then, and its
   // path: a report nothing touched since is not read again.
-  std::optional<std::string> shown_;
+  std::optional<Shown> shown_;
   tk::FileMark shownMark_;
   tk::Path shownPath_;
   // How much of the program's record of the report the memo has seen: the

@@ -6,21 +6,27 @@
 #include "qso/exchange.h"
 
 void ReportRecord::reset(std::string bytes) {
-  bytes_ = std::move(bytes);
+  bytes_ = std::make_shared<std::string>(std::move(bytes));
+  // Counted where the lines start, without a list of a million of them.
   contacts_ = 0;
-  for (std::string_view line : qso::reportLines(bytes_))
-    if (line.starts_with("QSO:")) ++contacts_;
+  std::string_view text = *bytes_;
+  for (size_t start = 0; start < text.size();) {
+    if (text.compare(start, 4, "QSO:") == 0) ++contacts_;
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
 }
 
 void ReportRecord::appendLine(std::string_view line) {
-  bytes_ += '\r';
-  bytes_ += line;
+  *bytes_ += '\r';
+  *bytes_ += line;
   if (line.starts_with("QSO:")) ++contacts_;
 }
 
 std::vector<std::string_view> ReportRecord::linesAfter(std::size_t from) const {
-  if (from >= bytes_.size()) return {};
+  if (from >= bytes_->size()) return {};
   // Each appended line stands after one CR of its own.
-  std::vector<std::string_view> lines = qso::reportLines(std::string_view(bytes_).substr(from + 1));
+  std::vector<std::string_view> lines = qso::reportLines(std::string_view(*bytes_).substr(from + 1));
   return lines;
 }

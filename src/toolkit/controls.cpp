@@ -80,15 +80,21 @@ void CheckBox::deliver(char ch) {
 }
 
 void Edit::fetch() const {
-  if (!stale_ || !fetchScreen) return;
+  if (!(stale_ || lent_) || !fetchScreen) return;
   stale_ = false;
   fetchScreen(const_cast<Edit&>(*this));
 }
 
 template <class T>
 void Edit::assign(T&& t) {
-  fetch();
-  if (t == text_) return;
+  // A lent text is compared where it is, not taken back for that.
+  if (lent_ && !stale_ && screenHolds) {
+    if (t.size() == lentLength_ && screenHolds(t)) return;
+    lent_ = false;
+  } else {
+    fetch();
+    if (t == text_) return;
+  }
   text_ = std::forward<T>(t);
   selStart_ = 0;
   selLength_ = 0;
@@ -111,8 +117,8 @@ void Edit::appendText(std::string_view t) {
 }
 
 void Edit::setSelection(int start, int length) {
-  fetch();
-  int size = static_cast<int>(text_.size());
+  fetchEdits();
+  int size = static_cast<int>(this->length());
   start = std::clamp(start, 0, size);
   length = std::clamp(length, 0, size - start);
   if (start == selStart_ && length == selLength_) return;
@@ -122,8 +128,16 @@ void Edit::setSelection(int start, int length) {
 }
 
 void Edit::selectAll() {
-  fetch();
-  setSelection(0, static_cast<int>(text_.size()));
+  fetchEdits();
+  setSelection(0, static_cast<int>(length()));
+}
+
+std::optional<Text> Edit::lendToScreen() {
+  if (onChange || !fetchScreen || stale_ || lent_) return std::nullopt;
+  lentLength_ = text_.size();
+  lent_ = true;
+  // Its memory goes with it, not when the text is next set.
+  return std::exchange(text_, Text());
 }
 
 void Edit::takeScreenEdit(Text t, int start, int length) {
@@ -132,6 +146,7 @@ void Edit::takeScreenEdit(Text t, int start, int length) {
     // A memo's text is large and nobody watches it.
     bool differs = onChange && t != text_;
     text_ = std::move(t);
+    lent_ = false;
     selStart_ = std::clamp(start, 0, size);
     selLength_ = std::clamp(length, 0, size - selStart_);
     if (differs) changed();

@@ -3,6 +3,7 @@
 // Headless controls. Each control belongs to one form; handlers are plain
 // std::function members set by the window that owns them.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,11 +162,11 @@ class Edit : public Control {
   // the view asks as it pushes the text, whole or appended.
   size_t takeAppended() { return std::exchange(appendedFrom_, Text::npos); }
   int selStart() const {
-    fetch();
+    fetchEdits();
     return selStart_;
   }
   int selLength() const {
-    fetch();
+    fetchEdits();
     return selLength_;
   }
   void setSelection(int start, int length);
@@ -182,6 +183,17 @@ class Edit : public Control {
   // the text is next read: a key in a long memo costs nothing in its size.
   void screenChanged() { stale_ = true; }
   std::function<void(Edit&)> fetchScreen;
+  // The on-screen box is to show the text byte for byte and give it back
+  // whole through `fetchScreen` when it is next read: the model hands its
+  // own copy over (returned), so that a long report is held once. The caret
+  // stays the model's. Nothing for a text someone watches (onChange), whose
+  // changes must be told.
+  std::optional<Text> lendToScreen();
+  // The text is the screen's until it is next read.
+  bool lent() const { return lent_; }
+  // Whether the screen holds the given text, asked of a lent text without
+  // taking it back: a text set again unchanged costs no copy of it.
+  std::function<bool(std::string_view)> screenHolds;
 
   bool readOnly() const { return readOnly_; }
   void setReadOnly(bool r);
@@ -195,6 +207,12 @@ class Edit : public Control {
 
  private:
   void fetch() const;
+  // Only what the screen changed: a lent text's caret is the model's.
+  void fetchEdits() const {
+    if (stale_) fetch();
+  }
+  // The text's size, read without taking a lent text back.
+  size_t length() const { return lent_ ? lentLength_ : text_.size(); }
   template <class T>
   void assign(T&& t);
   void changed() {
@@ -211,6 +229,8 @@ class Edit : public Control {
   int selLength_ = 0;
   bool readOnly_ = false;
   mutable bool stale_ = false;
+  bool lent_ = false;
+  size_t lentLength_ = 0;
   size_t appendedFrom_ = Text::npos;
 };
 

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/widgets.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QTextBlock>
+#include <cstdint>
+#include <optional>
 
 #include "toolkit/application.h"
 #include "view/program_view.h"
@@ -54,6 +59,30 @@ int memoPosition(const tk::Text& text, int offset) {
   for (int i = 0; i < offset && i < static_cast<int>(text.size()); ++i, ++position)
     if (text.compare(static_cast<size_t>(i), 2, "\r\n") == 0) ++i;
   return position;
+}
+
+// The sizes a box not yet shown waits to be told of, told now as its first
+// show would: a plain text box told its width lays out every line anew and
+// keeps a layout object for each, 0.3 kB a line, so it is told while the
+// text is short and the lines of a long report get one only when drawn.
+void settleSize(QAbstractScrollArea* box) {
+  for (QWidget* w : {static_cast<QWidget*>(box), box->viewport()}) {
+    if (!w->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+    w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent resized(w->size(), QSize());
+    QCoreApplication::sendEvent(w, &resized);
+  }
+}
+
+// Gives the whole pages of a text from `from` to `to` back to the system,
+// its bytes there read no more; where the next call starts from.
+const char* releasePages(const char* from, const char* to) {
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+  if (end <= begin) return from;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  return reinterpret_cast<const char*>(end);
 }
 
 bool isTab(const QKeyEvent* e) { return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab; }
@@ -243,6 +272,7 @@ MemoBox::MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent)
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int added) { noteChange(position, added); });
   model_.fetchScreen = [this](tk::Edit& m) { fetch(m); };
+  model_.screenHolds = [this](std::string_view text) { return holds(text); };
 }
 
 void MemoBox::noteChange(int position, int added) {
@@ -253,8 +283,29 @@ void MemoBox::noteChange(int position, int added) {
   tail_ = std::max(0, std::min(tail_, length - position - added));
 }
 
+MemoBox::~MemoBox() {
+  // The model keeps its text when its window goes.
+  model_.text();
+  model_.fetchScreen = nullptr;
+  model_.screenHolds = nullptr;
+}
+
+bool MemoBox::holds(std::string_view text) const {
+  size_t at = 0;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    size_t end = text.find("\r\n", at);
+    bool last = !block.next().isValid();
+    if (last != (end == std::string_view::npos)) return false;
+    // A lone CR or LF in the line makes it differ, as it should.
+    if (block.text() != memoToQt(text.substr(at, last ? std::string_view::npos : end - at))) return false;
+    at = end + 2;
+  }
+  return true;
+}
+
 void MemoBox::fetch(tk::Edit& model) {
   QTextDocument* doc = document();
+  if (model.lent()) return fetchWhole(model);
   int length = doc->characterCount() - 1;
   int from = std::clamp(head_, 0, length);
   int to = std::max(from, length - std::clamp(tail_, 0, length));
@@ -277,6 +328,7 @@ void MemoBox::fetchWhole(tk::Edit& model) {
   // The raw text keeps no-break spaces, which toPlainText() turns into blanks.
   QString raw = document()->toRawText();
   mirrored_ = !hasSurrogate(raw);
+  head_ = tail_ = document()->characterCount() - 1;
   auto [start, length] = memoSelection(textCursor());
   model.takeScreenEdit(fromQt(raw, true), start, length);
 }
@@ -289,21 +341,70 @@ void MemoBox::push(unsigned what) {
   }
   if (what & tk::kReadOnlyChanged) setReadOnly(model_.readOnly());
   if (what & (tk::kTextChanged | tk::kTextAppended | tk::kSelectionChanged)) {
-    const tk::Text& text = model_.text();
     QTextCursor cursor(document());
-    cursor.setPosition(memoPosition(text, model_.selStart()));
+    cursor.setPosition(positionOf(model_.selStart()));
     if (model_.selLength() > 0)
-      cursor.setPosition(memoPosition(text, model_.selStart() + model_.selLength()), QTextCursor::KeepAnchor);
+      cursor.setPosition(positionOf(model_.selStart() + model_.selLength()), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
   }
 }
 
+int MemoBox::positionOf(int offset) {
+  if (!model_.lent()) return memoPosition(model_.text(), offset);
+  // The document holds the model's text: the block where the offset falls,
+  // each block before it one byte longer in the model (CR LF).
+  QTextDocument* doc = document();
+  int low = 0, high = doc->blockCount() - 1;
+  while (low < high) {
+    int middle = low + (high - low + 1) / 2;
+    if (doc->findBlockByNumber(middle).position() + middle <= offset)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  QTextBlock block = doc->findBlockByNumber(low);
+  // Between the CR and the LF is the start of the next line.
+  int position = block.position() + std::min(offset - block.position() - low, block.length());
+  return std::min(position, doc->characterCount() - 1);
+}
+
 void MemoBox::pushWhole() {
   model_.takeAppended();
-  setPlainText(memoToQt(model_.text()));
   // The widget gives back what it was given, unless a line break was
   // not CR LF: the next fetch takes the whole text.
   mirrored_ = crlfBreaksOnly(model_.text());
+  // Given back byte for byte, the text is the widget's from now on: the
+  // model hands its copy over, which goes back to the system as it goes in.
+  std::optional<tk::Text> handed;
+  if (mirrored_) handed = model_.lendToScreen();
+  const tk::Text& text = handed ? *handed : model_.text();
+  // A long text goes in by pieces, each ending after a line break (never
+  // between CR and LF): Qt's copy of the whole is never made beside the
+  // document, which a report of a million lines would pay for in RSS.
+  constexpr size_t kPiece = 1 << 20;
+  settleSize(this);
+  std::string_view rest = text;
+  const char* released = text.data();
+  auto piece = [&] {
+    if (handed) released = releasePages(released, rest.data());
+    size_t end = rest.size() <= kPiece ? std::string_view::npos : rest.find('\n', kPiece);
+    end = end == std::string_view::npos ? rest.size() : end + 1;
+    std::string_view taken = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return memoToQt(taken);
+  };
+  setPlainText(piece());
+  if (!rest.empty()) {
+    // Like the whole text set at once, it leaves nothing to undo.
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    while (!rest.empty()) end.insertText(piece());
+    end.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+  }
   head_ = tail_ = document()->characterCount() - 1;
 }
 

@@ -51,10 +51,13 @@ class EditBox : public QLineEdit {
 
 // The memo's text stays in the widget while the operator edits; the model
 // fetches it when something reads it, so a key costs the same at any size.
-// A fetch converts only the stretch that changed since the last one.
+// A fetch converts only the stretch that changed since the last one. A text
+// the widget gives back byte for byte is lent to it once shown whole: the
+// model holds no copy until it is read.
 class MemoBox : public QPlainTextEdit {
  public:
   MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent);
+  ~MemoBox() override;
   void push(unsigned what);
 
  protected:
@@ -68,6 +71,10 @@ class MemoBox : public QPlainTextEdit {
   void pushWhole();
   // Only the end the model appended, at the cost of what was added.
   void pushAppended();
+  // The widget position of the model's byte offset `offset`.
+  int positionOf(int offset);
+  // The document is `text` (CR LF between lines), line by line.
+  bool holds(std::string_view text) const;
   void noteChange(int position, int added);
   ProgramView& view_;
   tk::Memo& model_;

@@ -264,3 +264,35 @@ TEST_F(RestoreTest, AJournalDeletedWhileRunningIsWrittenAgainAtOnce) {
 }
 
 }  // namespace
+
+TEST(ReportRecordTest, CountsTheLinesThatStartWithQso) {
+  const struct {
+    const char* bytes;
+    int contacts;
+  } cases[] = {{"", 0},
+               {"QSO:", 1},
+               {"QSO: a\rQSO: b", 2},
+               {"START\r\nQSO: a\r\n\r\nQSO: b\r\n", 2},
+               {"X\n\rQSO: a\nQSO: b\r", 2},
+               {" QSO: a\raQSO: b\rQSO", 0}};
+  for (const auto& c : cases) {
+    ReportRecord record;
+    record.reset(c.bytes);
+    EXPECT_EQ(record.contacts(), c.contacts) << c.bytes;
+    record.appendLine("QSO: added");
+    EXPECT_EQ(record.contacts(), c.contacts + 1) << c.bytes;
+  }
+}
+
+TEST(ReportRecordTest, SharedBytesKeepWhatTheyWereWhenLinesFollowOrTheRecordIsReset) {
+  ReportRecord record;
+  record.reset("START\rQSO: a");
+  std::shared_ptr<const std::string> shared = record.share();
+  const size_t loaded = shared->size();
+  for (int i = 0; i < 1000; ++i) record.appendLine("QSO: " + std::to_string(i));
+  EXPECT_EQ(std::string_view(*shared).substr(0, loaded), "START\rQSO: a");
+  EXPECT_EQ(record.linesAfter(loaded).size(), 1000u);
+  record.reset("other");
+  EXPECT_EQ(std::string_view(*shared).substr(0, loaded), "START\rQSO: a");
+  EXPECT_EQ(record.bytes(), "other");
+}

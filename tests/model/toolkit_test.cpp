@@ -527,6 +527,60 @@ TEST_F(ToolkitTest, AMemoFetchesTheScreensTextOnlyWhenItIsRead) {
   EXPECT_TRUE(app.takeChanges().empty());
 }
 
+TEST_F(ToolkitTest, AMemoLentToTheScreenIsFetchedWholeOnlyWhenItsTextIsRead) {
+  tk::Memo& memo = other.make<tk::Memo>("Memo", 1);
+  const std::string text("line\r\n\x01\0end", 12);
+  memo.setText(text);
+  std::string screen = text;
+  int fetched = 0, compared = 0;
+  memo.fetchScreen = [&](tk::Edit& m) {
+    ++fetched;
+    EXPECT_TRUE(m.lent());
+    m.takeScreenEdit(screen, m.selStart(), m.selLength());
+  };
+  memo.screenHolds = [&](std::string_view t) {
+    ++compared;
+    return t == screen;
+  };
+  memo.lendToScreen();
+  ASSERT_TRUE(memo.lent());
+  app.takeChanges();
+  // The caret is the model's: set and read without the text.
+  memo.selectAll();
+  EXPECT_EQ(memo.selLength(), 12);
+  memo.setSelection(3, 100);
+  EXPECT_EQ(memo.selStart(), 3);
+  EXPECT_EQ(memo.selLength(), 9);
+  app.takeChanges();
+  // The same text set again is compared where it is and changes nothing.
+  memo.setText(text);
+  EXPECT_EQ(compared, 1);
+  EXPECT_TRUE(app.takeChanges().empty());
+  EXPECT_EQ(memo.selStart(), 3);
+  EXPECT_TRUE(memo.lent());
+  // Another text, of the same size or not, replaces it.
+  for (const std::string& other : {std::string("line\r\n\x01\0END", 12), std::string("other")}) {
+    memo.lendToScreen();
+    memo.setText(other);
+    EXPECT_FALSE(memo.lent());
+    EXPECT_EQ(memo.text(), other);
+    EXPECT_EQ(memo.selStart(), 0);
+    screen = other;
+  }
+  EXPECT_EQ(fetched, 0);
+  // Edited on the screen while lent: the next read takes the screen's text.
+  memo.lendToScreen();
+  screen = "line\r\nedited";
+  memo.screenChanged();
+  EXPECT_EQ(memo.text(), screen);
+  EXPECT_EQ(fetched, 1);
+  EXPECT_FALSE(memo.lent());
+  // A text someone watches is never lent.
+  memo.onChange = [] {};
+  memo.lendToScreen();
+  EXPECT_FALSE(memo.lent());
+}
+
 TEST(TextTest, TrimAndCaseConversions) {
   EXPECT_EQ(tk::trim(std::string("\x01 \tq1 bc \r\n ")), "q1 bc");
   EXPECT_EQ(tk::trim("   "), "");

@@ -295,6 +295,90 @@ TEST_F(ContestViewTest, TheEditorTextTakenByStretchesIsAlwaysTheWholeDocument) {
   EXPECT_EQ(f3().Memo1.text(), whole());
 }
 
+// A report shown whole is held by the widget alone: every byte must come
+// back from it, the caret set meanwhile must land where the model puts it,
+// and a report longer than one piece of the push must arrive whole.
+TEST_F(ContestViewTest, TheEditorsTextLentToTheWidgetComesBackByteForByte) {
+  std::string loaded;
+  for (int i = 0; loaded.size() < 3u << 20; ++i) loaded += allBytes() + "QSO: " + std::to_string(i) + "\r";
+  QPlainTextEdit* memo = editor(loaded);
+  ASSERT_TRUE(f3().Memo1.lent());
+  const std::string text = crlfLines(loaded);
+  QTextDocument* doc = memo->document();
+  // Each CR LF is one block break (a lone CR or LF became one).
+  int breaks = 0;
+  for (size_t i = text.find("\r\n"); i != std::string::npos; i = text.find("\r\n", i + 2)) ++breaks;
+  EXPECT_EQ(doc->blockCount(), breaks + 1);
+  // The widget position of a model offset, counted on the model's text.
+  auto position = [&text](size_t offset) {
+    int p = 0;
+    for (size_t i = 0; i < offset; ++i, ++p)
+      if (text.compare(i, 2, "\r\n") == 0) ++i;
+    return p;
+  };
+  const size_t crlf = text.find("\r\n", 1000);
+  const struct {
+    size_t start, length;
+  } selections[] = {{0, 0}, {5, 300}, {crlf, 0}, {crlf + 1, 0}, {crlf + 1, 3}, {crlf + 2, 1},
+                    {text.size() / 2, text.size() / 3}, {text.size() - 1, 1}, {text.size(), 0}};
+  for (auto [start, length] : selections) {
+    f3().Memo1.setSelection(static_cast<int>(start), static_cast<int>(length));
+    view->sync();
+    EXPECT_TRUE(f3().Memo1.lent()) << start;
+    EXPECT_EQ(memo->textCursor().selectionStart(), position(start)) << start;
+    EXPECT_EQ(memo->textCursor().selectionEnd(), position(start + length)) << start;
+  }
+  f3().Memo1.selectAll();
+  view->sync();
+  EXPECT_EQ(memo->textCursor().selectionEnd(), doc->characterCount() - 1);
+  EXPECT_EQ(f3().Memo1.text(), text);
+  EXPECT_FALSE(f3().Memo1.lent());
+  app().click(f3().Button1);  // "Save new  text"
+  EXPECT_EQ(report(), text);
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Opened again on the same report, the editor compares it with what the
+// widget shows, line by line, and leaves the caret; a byte changed on disk
+// shows anew.
+TEST_F(ContestViewTest, TheEditorOpenedAgainComparesTheReportWithTheWidgetsText) {
+  const std::string loaded("QSO: a\xA0\rQSO: b\0c\r\x98", 18);
+  QPlainTextEdit* memo = editor(loaded);
+  f3().Memo1.setSelection(9, 3);
+  view->sync();
+  for (const std::string& again : {loaded, std::string("QSO: a\xA0\rQSO: b\0x\r\x98", 18), std::string("QSO: a")}) {
+    SCOPED_TRACE(again);
+    app().click(f3().Button3);  // hidden
+    writeFile(reportPath(), again);
+    app().click(f2().Button2);
+    bool same = again == loaded;
+    // Shown whole anew, a text is lent again.
+    EXPECT_TRUE(f3().Memo1.lent());
+    EXPECT_EQ(f3().Memo1.selStart(), same ? 9 : 0);
+    EXPECT_EQ(memo->textCursor().selectionStart(), same ? 8 : 0);
+    EXPECT_EQ(f3().Memo1.text(), crlfLines(again));
+  }
+}
+
+// Lone line breaks are not what the widget gives back: such a text stays
+// the model's, and a long one still arrives whole, piece by piece.
+TEST_F(ContestViewTest, ALongMemoTextWithLoneBreaksStaysTheModels) {
+  QPlainTextEdit* memo = editor("QSO: a");
+  std::string text;
+  QString shown;
+  for (int i = 0; text.size() < 3u << 20; ++i) {
+    std::string line = "QSO: " + std::to_string(i) + std::string(40, 'x');
+    const char* breaks[] = {"\r\n", "\n", "\r", "\n\r"};
+    text += line + breaks[i % 4];
+    shown += QString::fromStdString(line) + QString(i % 4 == 3 ? "\n\n" : "\n");
+  }
+  f3().Memo1.setText(text);
+  view->sync();
+  EXPECT_FALSE(f3().Memo1.lent());
+  EXPECT_EQ(memo->toPlainText(), shown);
+  EXPECT_EQ(f3().Memo1.text(), text);
+}
+
 // The finish adds its line to the widget's blocks, as typed ones, whatever
 // the text's size; when it ends the program, the closing window is sent nothing.
 TEST_F(ContestViewTest, TheEndLineIsAddedToTheEditorAndNeverSentToItsClosingWindow) {
