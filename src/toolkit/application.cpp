@@ -143,6 +143,8 @@ void Application::tick(Timer& t) {
   });
 }
 
+void Application::run(const std::function<void()>& fn) { event(fn); }
+
 void Application::closeRequest(Form& f) {
   event([&] { f.close(); });
 }

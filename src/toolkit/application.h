@@ -63,6 +63,9 @@ class Application {
   void tick(Timer& t);
   // Window-manager close request.
   void closeRequest(Form& f);
+  // Anything else the operator does that the view hands to the program as a
+  // whole (a key or a double-click on a window of its own).
+  void run(const std::function<void()>& fn);
 
   // ---- Used by handlers (errors reach the caller).
   void showMessage(const Text& text);            // custom kind

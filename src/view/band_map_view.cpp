@@ -103,12 +103,22 @@ BandMapTable::BandMapTable(ProgramView& view, BandMap& map, QWidget* window)
   // The two labels above; the rest of the window below them.
   setGeometry(2, 40, g.width - 8 - 4, g.height - 27 - 42);
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (map_.goTo(static_cast<size_t>(index.row()))) view_.sync();
+    view_.app().run([this, row = static_cast<size_t>(index.row())] { map_.goTo(row); });
     look();
   });
+  // Only while it shows: hidden, nothing wakes the program for it.
   timer_.setInterval(kRedrawMs);
   connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+}
+
+void BandMapTable::showEvent(QShowEvent* e) {
+  QTableView::showEvent(e);
   timer_.start();
+}
+
+void BandMapTable::hideEvent(QHideEvent* e) {
+  timer_.stop();
+  QTableView::hideEvent(e);
 }
 
 void BandMapTable::look() {

@@ -34,6 +34,12 @@ class BandMapTable : public QTableView {
   BandMapTable(ProgramView& view, BandMap& map, QWidget* window);
   // Draws what changed since the last look; the timer calls it.
   void look();
+  // Whether the timer that calls look() runs.
+  bool looking() const { return timer_.isActive(); }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   ProgramView& view_;

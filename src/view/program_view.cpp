@@ -298,8 +298,8 @@ bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
     auto* key = static_cast<QKeyEvent*>(e);
     if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
         (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-      program_.bandMap.jump(key->key() == Qt::Key_Up ? 1 : -1);
-      sync();
+      // One event: a journal that went missing is said, not thrown at Qt.
+      app().run([this, up = key->key() == Qt::Key_Up] { program_.bandMap.jump(up ? 1 : -1); });
       return true;
     }
   }

@@ -723,11 +723,12 @@ class Driver {
     } else if (r < 90) {
       int direction = chance(0.5) ? 1 : -1;
       note(direction > 0 ? "Ctrl+Up" : "Ctrl+Down");
-      map.jump(direction);
+      // As the view hands them over: one event each.
+      app().run([&] { map.jump(direction); });
     } else {
       size_t rows = map.rows().size();
       note("double-click");
-      map.goTo(static_cast<size_t>(pick(static_cast<int>(rows) + 1)));
+      app().run([&map, row = static_cast<size_t>(pick(static_cast<int>(rows) + 1))] { map.goTo(row); });
     }
   }
 

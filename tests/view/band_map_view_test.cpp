@@ -4,6 +4,9 @@
 // and a flood of spots drawn a few times a second, not once a spot.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -12,6 +15,7 @@
 #include <QTest>
 
 #include "../model/harness.h"
+#include "journal/repeat.h"
 #include "cluster/band_map.h"
 #include "view/band_map_view.h"
 #include "view/program_view.h"
@@ -90,6 +94,34 @@ TEST_F(BandMapViewTest, F10AndCtrlUpDownFromTheCallBox) {
   QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, rect.center());
   EXPECT_EQ(tuned.back(), 7012500);
   EXPECT_EQ(static_cast<QLineEdit*>(callBox())->text(), "Q1NEW");
+}
+
+// A double-click from another window, the journal unreadable: the error box
+// says so and the program goes on (it used to reach Qt as an exception).
+// Hidden again, nothing polls the map.
+TEST_F(BandMapViewTest, ADoubleClickThatFailsIsShownAndTheHiddenMapIsNotPolled) {
+  spot("7012.5", "Q1NEW");
+  QTest::keyClick(callBox(), Qt::Key_F10);
+  ASSERT_TRUE(p().bandMap.visible());
+  EXPECT_TRUE(table().looking());
+  app().click(f2().Button2);
+  ASSERT_EQ(app().activeForm(), &f3());
+  // Another copy recorded a contact, so the journal is read again.
+  std::ofstream(logFolder("Q3AAA") + "/AGN_QSO.txt", std::ios::app | std::ios::binary)
+      << journal::record("Q1OTH", "7", "Tur1", "0612", "2");
+  files.failOn(tk::FileSystem::Op::Read, EMFILE, "AGN_QSO");
+  dialogs.shown.clear();
+  table().look();
+  QApplication::processEvents();
+  QRect rect = table().visualRect(table().model()->index(0, 1));
+  QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, rect.center());
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_NE(dialogs.shown[0].text.find("Too many open files"), std::string::npos) << dialogs.shown[0].text;
+  app().functionKey(f2(), 10);
+  view->sync();
+  ASSERT_FALSE(p().bandMap.visible());
+  EXPECT_FALSE(table().looking());
 }
 
 TEST_F(BandMapViewTest, AFloodIsDrawnAFewTimesASecond) {
