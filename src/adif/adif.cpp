@@ -220,16 +220,14 @@ std::string megahertz(long long hz) {
   return std::to_string(hz / 1'000'000) + '.' + std::string(6 - fraction.size(), '0') + fraction;
 }
 
-Export fromReport(std::string_view report, const Header& header) {
-  Export out;
+Parts partsOf(std::string_view report, const Header& header) {
+  Parts out;
   Station station;
-  // The records go first, the header is put in front once the lines left
-  // out are known: one buffer, no copy of the records. A record is about
-  // three times its line.
-  std::string& records = out.text;
+  // A record is about three times its line.
+  std::string& records = out.records;
   records.reserve(report.size() / 16 * 52 + 4096);
   int number = 0;
-  for (std::string_view line : qso::reportLines(report)) {
+  qso::eachReportLine(report, [&](std::string_view line) {
     ++number;
     std::string_view text = tk::trimmedView(line);
     std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
@@ -249,10 +247,11 @@ Export fromReport(std::string_view report, const Header& header) {
       station.grid = gridOf(value);
       station.changed();
     }
-    if (!text.starts_with("QSO:")) continue;
+    if (!text.starts_with("QSO:")) return;
     if (!addRecord(records, line, station, header)) out.skipped.push_back({number, std::string(line)});
-  }
-  std::string t = headerText("Ravnik ADIF export of " + header.source);
+  });
+  std::string& t = out.head;
+  t = headerText("Ravnik ADIF export of " + header.source);
   t += kEol;
   if (!out.skipped.empty()) {
     t += "Lines of the report not exported (correct them in the report and export again):";
@@ -268,7 +267,13 @@ Export fromReport(std::string_view report, const Header& header) {
   t += field("CREATED_TIMESTAMP", header.created) + std::string(kEol);
   t += "<EOH>";
   t += kEol;
-  records.insert(0, t);
+  return out;
+}
+
+Export fromReport(std::string_view report, const Header& header) {
+  Parts parts = partsOf(report, header);
+  Export out{std::move(parts.records), std::move(parts.skipped)};
+  out.text.insert(0, parts.head);
   return out;
 }
 

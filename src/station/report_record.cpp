@@ -8,8 +8,7 @@
 void ReportRecord::reset(std::string bytes) {
   bytes_ = std::move(bytes);
   contacts_ = 0;
-  for (std::string_view line : qso::reportLines(bytes_))
-    if (line.starts_with("QSO:")) ++contacts_;
+  qso::eachReportLine(bytes_, [this](std::string_view line) { contacts_ += line.starts_with("QSO:"); });
 }
 
 void ReportRecord::appendLine(std::string_view line) {
