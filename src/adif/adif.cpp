@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "adif/adif.h"
 
-#include <sys/mman.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -248,17 +246,6 @@ std::string headerText(std::string_view cp1251) {
   return r;
 }
 
-// Asks for the large pages of the system for the room a long export takes:
-// a fault each 2 MB instead of each 4 kB. Only a wish; nothing changes
-// without.
-void hugePages(std::string& s) {
-  constexpr uintptr_t kHuge = 2 << 20;
-  if (s.capacity() < 2 * kHuge) return;
-  uintptr_t from = (reinterpret_cast<uintptr_t>(s.data()) + kHuge - 1) & ~(kHuge - 1);
-  uintptr_t to = (reinterpret_cast<uintptr_t>(s.data()) + s.capacity()) & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 std::string ascii(std::string_view cp1251) {
@@ -305,7 +292,6 @@ Parts partsOf(std::string_view report, const Header& header) {
   // A record is about three times its line.
   std::string& records = out.records;
   records.reserve(report.size() / 16 * 52 + 4096);
-  hugePages(records);
   int number = 0;
   qso::eachReportLine(report, [&](std::string_view line) {
     ++number;
