@@ -195,6 +195,7 @@ class RecordFields {
     bool converted;
     size_t at, size;
   };
+  // More than the fields a record has.
   static constexpr size_t kMost = 16;
   std::array<Field, kMost> fields_;
   // The values that had to be made ASCII, one after the other.

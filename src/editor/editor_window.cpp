@@ -276,7 +276,7 @@ void TForm3::Button2Click() {
   // synced, and written only once the report is saved.
   adif::BesideReport adif(program_, Memo1.text());
   if (save(Memo1.text(), true)) {
-    // The box lets the program run on: the text is left to the thread no longer.
+    // A box runs the event loop: the thread is done with the text first.
     adif.wait();
     sayRewritten();
   }
