@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <unordered_set>
 
+#include "adif/adif.h"
 #include "shown.h"
 
 namespace {
@@ -180,5 +182,40 @@ void BM_OffscreenCallEnter_View(benchmark::State& state) {
   state.counters["in_rst"] = contest.app().focused() == &qso.Edit4;
 }
 BENCHMARK(BM_OffscreenCallEnter_View)->Arg(0)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The report turned into its ADIF export in memory, as the finish builds it
+// (beside the report's write and sync), beside the floor of making those
+// bytes at all: the finished export copied into a fresh buffer.
+std::string adifReport(long contacts) {
+  std::string report = "START-OF-LOG: 2.0\rCONTEST:  KORVANE.\rCALLSIGN: Q3AAA\rLOCATION: AA00AA";
+  for (long i = 0; i < contacts; ++i) {
+    char sent[8];
+    std::snprintf(sent, sizeof sent, "%03ld", i % 999 + 1);
+    report += "\r\nQSO: 14000 CW 2012-03-04 0612 Q3AAA    599 " + std::string(sent) + " QRP    " +
+              bench::freshCall(i) + "        599 005 XYZ";
+  }
+  return report + "\r\nEND-OF-LOG:\r\n";
+}
+const adif::Header kAdifHeader{"1.95", "20120304 061230", "Q3AAA.cbr", {}};
+
+void BM_ModelAdifExport(benchmark::State& state) {
+  std::string report = adifReport(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(adif::partsOf(report, kAdifHeader));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(report.size()));
+}
+BENCHMARK(BM_ModelAdifExport)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_ModelAdifExport_PlainCopy(benchmark::State& state) {
+  std::string report = adifReport(state.range(0));
+  std::string exported = adif::fromReport(report, kAdifHeader).text;
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(exported.size());
+    out.append(exported);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(report.size()));
+}
+BENCHMARK(BM_ModelAdifExport_PlainCopy)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,7 +8,9 @@
 //                                 blinking)
 //   ravnik_bare editor FILE       a window whose button (Enter) opens FILE in a
 //                                 QPlainTextEdit window, beside a ticking clock
-//   ravnik_bare finish FILE       appends a line to FILE: write, fsync, rename
+//   ravnik_bare finish FILE [ADIF]
+//                                 appends a line to FILE: write, fsync, rename;
+//                                 and ADIF's bytes the same way, unchanged
 //   ravnik_bare mapped TITLE      waits until a window titled TITLE is mapped,
 //                                 prints the wall-clock milliseconds of it
 #include <fcntl.h>
@@ -100,24 +102,42 @@ int editor(int argc, char** argv, const char* file) {
   return QApplication::exec();
 }
 
-int finish(const char* file) {
+bool readWhole(const char* file, std::string& bytes) {
   FILE* in = std::fopen(file, "rb");
-  if (!in) return 1;
-  std::string bytes;
+  if (!in) return false;
   char buf[1 << 16];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
-  std::fclose(in);
-  bytes += "\rEND-OF-LOG:";
+  return std::fclose(in) == 0;
+}
+
+// Written beside `file`, synced and renamed over it.
+bool replaceWith(const char* file, const std::string& bytes) {
   std::string temp = std::string(file) + ".saving";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return 1;
+  if (fd < 0) return false;
   for (size_t done = 0; done < bytes.size();) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return 1;
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) return 1;
-  return std::rename(temp.c_str(), file) == 0 ? 0 : 1;
+  if (::fsync(fd) != 0 || ::close(fd) != 0) return false;
+  return std::rename(temp.c_str(), file) == 0;
+}
+
+// Both files are read first, as the program holds the report's text before
+// the click; the milliseconds of the start are printed, the end is the
+// process's.
+int finish(const char* report, const char* adif) {
+  std::string text, export_;
+  if (!readWhole(report, text) || (adif && !readWhole(adif, export_))) return 1;
+  std::printf("%lld\n", nowMs());
+  std::fflush(stdout);
+  text += "\rEND-OF-LOG:";
+  if (!replaceWith(report, text) || (adif && !replaceWith(adif, export_))) return 1;
+  // The new names on disk with their folder.
+  std::string name = report, folder = name.rfind('/') == std::string::npos ? "." : name.substr(0, name.rfind('/'));
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  return dir >= 0 && ::fsync(dir) == 0 ? 0 : 1;
 }
 
 std::string titleOf(Display* d, Window w) {
@@ -185,8 +205,8 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "label") return label(argc, argv);
   if (mode == "editor" && argc > 2) return editor(argc, argv, argv[2]);
-  if (mode == "finish" && argc > 2) return finish(argv[2]);
+  if (mode == "finish" && argc > 2) return finish(argv[2], argc > 3 ? argv[3] : nullptr);
   if (mode == "mapped" && argc > 2) return mapped(argv[2]);
-  std::fprintf(stderr, "usage: ravnik_bare label | editor FILE | finish FILE | mapped TITLE\n");
+  std::fprintf(stderr, "usage: ravnik_bare label | editor FILE | finish FILE [ADIF] | mapped TITLE\n");
   return 2;
 }

@@ -14,7 +14,7 @@
 # after which a caret stops blinking), TYPED (20) the callsigns typed and
 # erased in the keys' figure, BIG (1000000) the contacts of the large log,
 # SKIP_BIG=1 leaves the large log out, ONLY_STARTUP=1 measures the start-ups
-# alone.
+# alone, FINISH_ONLY=1 only the finish of the large log and its references.
 BUILD=$(readlink -f "${1:-build}")
 source "$(dirname "$(readlink -f "$0")")/../../tests/e2e/lib.bash" "$BUILD/ravnik" "$BUILD"
 BARE="$BUILD/ravnik_bare"
@@ -144,8 +144,10 @@ stop
 run_until_mapped "" Bare "$BARE" label
 stop
 
+FINISH_ONLY=${FINISH_ONLY:-0}
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
+  if [ "$FINISH_ONLY" != 1 ]; then
   # Start-up to the station window and the memory after it, beside a bare
   # window linked to the same libraries, STARTS times each, in turn.
   for _ in $(seq "$STARTS"); do
@@ -204,8 +206,11 @@ for round in $(seq "$ROUNDS"); do
   screenshot bench-tour
   stop
 
+  fi
+
   if [ "${SKIP_BIG:-0}" = 1 ]; then PROGRAM_ENV=(); continue; fi
   folder=$(copy_log logbig)
+  if [ "$FINISH_ONLY" != 1 ]; then
   run_until_mapped "" QSO ./ravnik --continue "$folder"
   click_in QSO 88 72
   keys F12
@@ -213,6 +218,9 @@ for round in $(seq "$ROUNDS"); do
   idle tour_big_idle_cpu_us
   screenshot bench-tour-big
   keys F12
+  else
+    run_until_mapped "" QSO ./ravnik --continue "$folder"
+  fi
   PROGRAM_ENV=()
   # The editor opened at the large log: until its window maps, and the
   # highest memory on the way.
@@ -221,7 +229,9 @@ for round in $(seq "$ROUNDS"); do
   click_in QSO 530 376
   record editor_open_big_ms $(($(waited_ms) - t0))
   record editor_open_big_peak_kb "$(kb "$PID" VmHWM status)"
-  # The finish: "Сохранить отчёт и выйти" until the process has ended.
+  # The finish: "Сохранить отчёт и выйти" until the process has ended,
+  # with no earlier writes still on their way to the disk.
+  sync
   sleep 1
   t0=$(now_ms)
   win=$(xdotool search --onlyvisible --name "^$EDITOR_TITLE\$" | head -1)
@@ -230,6 +240,8 @@ for round in $(seq "$ROUNDS"); do
   record finish_big_ms $(($(now_ms) - t0))
   PID=
   tail -c 12 "$folder/Q3AAA.cbr" | grep -q "END-OF-LOG:" || fail "the finish wrote no END-OF-LOG:"
+  [ -s "$folder/Q3AAA.adi" ] || fail "the finish wrote no ADIF export"
+  if [ "$FINISH_ONLY" != 1 ]; then
   run_until_mapped "" Bare "$BARE" editor "$(text_of logbig)"
   start_waiter "Bare editor"
   t0=$(now_ms)
@@ -237,11 +249,21 @@ for round in $(seq "$ROUNDS"); do
   record bare_editor_open_big_ms $(($(waited_ms) - t0))
   record bare_editor_open_big_peak_kb "$(kb "$PID" VmHWM status)"
   stop
-  cp "$(text_of logbig)" "$WORK/plain.cbr"
-  t0=$(now_ms)
-  "$BARE" finish "$WORK/plain.cbr" || fail "plain write failed"
+  fi
+  # The plain finish: the report alone, then the report and the same export
+  # as the program writes (made beforehand). It reads them and prints when
+  # its clock starts; the end is the process's.
+  mkdir -p "$WORK/plain"
+  cp "$(text_of logbig)" "$WORK/plain/Q3AAA.cbr"
+  sync
+  t0=$("$BARE" finish "$WORK/plain/Q3AAA.cbr") || fail "plain write failed"
   record bare_finish_big_ms $(($(now_ms) - t0))
-  rm -rf "$WORK/run" "$WORK/plain.cbr"
+  cp "$(text_of logbig)" "$WORK/plain/Q3AAA.cbr"
+  "$RAVNIK" --adif "$WORK/plain/Q3AAA.cbr" "$WORK/plain/Q3AAA.adi" || fail "no ADIF export to write"
+  sync
+  t0=$("$BARE" finish "$WORK/plain/Q3AAA.cbr" "$WORK/plain/Q3AAA.adi") || fail "plain write failed"
+  record bare_finish_adif_big_ms $(($(now_ms) - t0))
+  rm -rf "$WORK/run" "$WORK/plain"
 done
 
 # Each figure as its range over the rounds, beside its reference and the
@@ -278,5 +300,6 @@ awk '
     line("PSS after start (kB)", "pss_kb", "bare_pss_kb")
     line("editor open, large log (ms)", "editor_open_big_ms", "bare_editor_open_big_ms")
     line("editor open, large log, peak RSS (kB)", "editor_open_big_peak_kb", "bare_editor_open_big_peak_kb")
-    line("finish, large log, click to exit (ms)", "finish_big_ms", "bare_finish_big_ms")
+    line("finish, large log, click to exit, against the report alone (ms)", "finish_big_ms", "bare_finish_big_ms")
+    line("finish, large log, click to exit, against the same two files (ms)", "finish_big_ms", "bare_finish_adif_big_ms")
   }' "$RESULTS"

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <memory>
 #include <mutex>
@@ -137,7 +138,71 @@ bool fitsBand(long long hz, std::string_view kHz) {
 }
 
 
-// One record, or nothing when the line lacks what a logbook needs.
+// The fields of one record, gathered before a byte of it is written: its
+// length is then known, and the record goes into the export at once.
+class RecordFields {
+ public:
+  // Left out when it has no ASCII form.
+  void add(std::string_view name, std::string_view cp1251) {
+    Field& f = fields_[count_];
+    f.name = name;
+    f.value = cp1251;
+    f.converted = !printableAscii(cp1251);
+    // Nearly every value is ASCII already: no copy for it.
+    size_t size = cp1251.size();
+    if (f.converted) {
+      f.value = {};
+      std::string value = ascii(cp1251);
+      f.at = converted_.size();
+      converted_ += value;
+      size = value.size();
+    }
+    if (size == 0) return;
+    f.size = size;
+    ++count_;
+    // "<NAME:n>value "
+    size_ += name.size() + size + (size < 10 ? 1 : size < 100 ? 2 : 20) + 4;
+  }
+  // The fields, then `tail`, added to `out`.
+  void appendTo(std::string& out, std::string_view tail) const {
+    size_t at = out.size();
+    out.resize(at + size_ + tail.size());
+    char* p = out.data() + at;
+    for (size_t i = 0; i < count_; ++i) {
+      const Field& f = fields_[i];
+      std::string_view value = f.converted ? std::string_view(converted_).substr(f.at, f.size) : f.value;
+      *p++ = '<';
+      p = put(p, f.name);
+      *p++ = ':';
+      p = std::to_chars(p, p + 20, value.size()).ptr;
+      *p++ = '>';
+      p = put(p, value);
+      *p++ = ' ';
+    }
+    p = put(p, tail);
+    // Room was kept for the longest lengths: what is left is cut off.
+    out.resize(static_cast<size_t>(p - out.data()));
+  }
+
+ private:
+  // The values are a few bytes each: a plain loop beats a call.
+  static char* put(char* p, std::string_view s) {
+    for (char c : s) *p++ = c;
+    return p;
+  }
+  struct Field {
+    std::string_view name, value;
+    bool converted;
+    size_t at, size;
+  };
+  // More than the fields a record has.
+  static constexpr size_t kMost = 16;
+  std::array<Field, kMost> fields_;
+  // The values that had to be made ASCII, one after the other.
+  std::string converted_;
+  size_t count_ = 0, size_ = 0;
+};
+
 // One record added to `r`; false, adding nothing, when the line lacks what a
 // logbook needs.
 bool addRecord(std::string& r, std::string_view line, const Station& station, const Header& header) {
@@ -147,23 +212,25 @@ bool addRecord(std::string& r, std::string_view line, const Station& station, co
   std::optional<std::string> date = dateOf(c->date);
   std::string call = ascii(c->call);
   if (!band || !date || !time || call.empty()) return false;
-  add(r, "CALL", call);
-  add(r, "QSO_DATE", *date);
-  add(r, "TIME_ON", *time);
-  add(r, "BAND", *band);
+  RecordFields f;
+  f.add("CALL", call);
+  f.add("QSO_DATE", *date);
+  f.add("TIME_ON", *time);
+  f.add("BAND", *band);
+  std::string mhz;
   if (std::optional<long long> number = qso::serialValue(c->sentNumber)) {
-    auto f = header.frequencies.find(*number);
-    if (f != header.frequencies.end() && fitsBand(f->second, c->band)) add(r, "FREQ", megahertz(f->second));
+    auto hz = header.frequencies.find(*number);
+    if (hz != header.frequencies.end() && fitsBand(hz->second, c->band)) f.add("FREQ", mhz = megahertz(hz->second));
   }
-  add(r, "MODE", "CW");
-  add(r, "RST_SENT", c->sentRst);
-  add(r, "RST_RCVD", c->rxRst);
-  add(r, "STX", integer(c->sentNumber));
-  add(r, "SRX", integer(c->rxNumber));
-  add(r, "STX_STRING", c->sentSuffix);
-  add(r, "SRX_STRING", c->rxSuffix);
-  add(r, "STATION_CALLSIGN", c->ownCall);
-  r += station.tail();
+  f.add("MODE", "CW");
+  f.add("RST_SENT", c->sentRst);
+  f.add("RST_RCVD", c->rxRst);
+  f.add("STX", integer(c->sentNumber));
+  f.add("SRX", integer(c->rxNumber));
+  f.add("STX_STRING", c->sentSuffix);
+  f.add("SRX_STRING", c->rxSuffix);
+  f.add("STATION_CALLSIGN", c->ownCall);
+  f.appendTo(r, station.tail());
   return true;
 }
 
@@ -220,16 +287,14 @@ std::string megahertz(long long hz) {
   return std::to_string(hz / 1'000'000) + '.' + std::string(6 - fraction.size(), '0') + fraction;
 }
 
-Export fromReport(std::string_view report, const Header& header) {
-  Export out;
+Parts partsOf(std::string_view report, const Header& header) {
+  Parts out;
   Station station;
-  // The records go first, the header is put in front once the lines left
-  // out are known: one buffer, no copy of the records. A record is about
-  // three times its line.
-  std::string& records = out.text;
+  // A record is about three times its line.
+  std::string& records = out.records;
   records.reserve(report.size() / 16 * 52 + 4096);
   int number = 0;
-  for (std::string_view line : qso::reportLines(report)) {
+  qso::eachReportLine(report, [&](std::string_view line) {
     ++number;
     std::string_view text = tk::trimmedView(line);
     std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
@@ -249,10 +314,11 @@ Export fromReport(std::string_view report, const Header& header) {
       station.grid = gridOf(value);
       station.changed();
     }
-    if (!text.starts_with("QSO:")) continue;
+    if (!text.starts_with("QSO:")) return;
     if (!addRecord(records, line, station, header)) out.skipped.push_back({number, std::string(line)});
-  }
-  std::string t = headerText("Ravnik ADIF export of " + header.source);
+  });
+  std::string& t = out.head;
+  t = headerText("Ravnik ADIF export of " + header.source);
   t += kEol;
   if (!out.skipped.empty()) {
     t += "Lines of the report not exported (correct them in the report and export again):";
@@ -268,7 +334,13 @@ Export fromReport(std::string_view report, const Header& header) {
   t += field("CREATED_TIMESTAMP", header.created) + std::string(kEol);
   t += "<EOH>";
   t += kEol;
-  records.insert(0, t);
+  return out;
+}
+
+Export fromReport(std::string_view report, const Header& header) {
+  Parts parts = partsOf(report, header);
+  Export out{std::move(parts.records), std::move(parts.skipped)};
+  out.text.insert(0, parts.head);
   return out;
 }
 

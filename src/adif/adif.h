@@ -31,6 +31,16 @@ struct Export {
 // The report in code page 1251, lines ended by CR, LF or CR LF.
 Export fromReport(std::string_view report, const Header& header);
 
+// The same export as its two parts, the file being `head` then `records`:
+// written one after the other, the records are never moved to make room
+// for the header (which lists the lines left out, known only at the end).
+struct Parts {
+  std::string head;
+  std::string records;
+  std::vector<Export::Skipped> skipped;
+};
+Parts partsOf(std::string_view report, const Header& header);
+
 // The rig's frequencies are kept beside the report, one line per recorded
 // contact: its sent number, a blank, the frequency in Hz. The report's bytes
 // stay those of its contest format.

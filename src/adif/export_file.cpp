@@ -92,22 +92,31 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
   return e.skipped.empty() ? 0 : 1;
 }
 
-void exportBesideReport(Program& program, const tk::Text& saved) {
+BesideReport::BesideReport(Program& program, std::string_view saved) : program_(program) {
   tk::Application& app = program.app;
   tk::Path report = program.Form1.reportPath();
-  tk::Path path = pathFor(report);
+  path_ = pathFor(report);
   // When the file was made is no contest data: the system's own UTC, not
   // the offset box.
   tk::DateTime ut = app.clock().utc();
   char created[32];
   std::snprintf(created, sizeof created, "%04d%02d%02d %02d%02d%02d", ut.year, ut.month, ut.day, ut.hour, ut.minute,
                 ut.second);
-  Export e = fromReport(saved, {RAVNIK_VERSION, created, fileName(report),
-                                keptFrequencies(app.files(), report)});
+  // The files are read here: the thread only turns bytes into bytes.
+  Header header{RAVNIK_VERSION, created, fileName(report), keptFrequencies(app.files(), report)};
+  // Where no thread can be had, built when it is wanted.
+  parts_ = std::async(std::launch::async | std::launch::deferred,
+                      [saved, header = std::move(header)] { return partsOf(saved, header); });
+}
+
+void BesideReport::wait() const { parts_.wait(); }
+
+void BesideReport::write() {
+  Parts parts = parts_.get();
   try {
-    app.files().writeBeside(path, e.text);
+    program_.app.files().writeBeside(path_, {parts.head, parts.records});
   } catch (const tk::IoError& error) {
-    app.reportError("Cannot create file \"" + path.text() + "\". " + tk::systemErrorText(error.err()));
+    program_.app.reportError("Cannot create file \"" + path_.text() + "\". " + tk::systemErrorText(error.err()));
   }
 }
 

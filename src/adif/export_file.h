@@ -3,10 +3,12 @@
 // Writing the ADIF export: from the command line for any report, and beside
 // the report when the operator finishes the log.
 #include <ctime>
+#include <future>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
+#include "adif/adif.h"
 #include "toolkit/files.h"
 
 class Program;
@@ -29,8 +31,24 @@ std::string timestamp(std::time_t t);
 int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& out, const std::string& created,
                   std::ostream& err);
 
-// After the report was saved as `saved`: <CALL>.adi beside it. A failure
-// shows the error box and goes no further.
-void exportBesideReport(Program& program, const tk::Text& saved);
+// <CALL>.adi beside the report, from the report's final text `saved`: built
+// on a thread of its own from the start, while the report is written and
+// synced, and written once the report is saved. `saved` must stay as it is
+// until then; a destroyed export waits for its thread.
+class BesideReport {
+ public:
+  BesideReport(Program& program, std::string_view saved);
+  BesideReport(const BesideReport&) = delete;
+  BesideReport& operator=(const BesideReport&) = delete;
+  // Until the export is built, after which `saved` is no longer read.
+  void wait() const;
+  // Writes the file; a failure shows the error box and goes no further.
+  void write();
+
+ private:
+  Program& program_;
+  tk::Path path_;
+  std::future<Parts> parts_;
+};
 
 }  // namespace adif

@@ -226,7 +226,7 @@ void syncReplaced(tk::FileSystem& fs, const tk::Path& path) {
 
 bool TForm3::unsaved() const { return visible() && shown_ && Memo1.text() != crlfLines(shown_->bytes()); }
 
-void TForm3::save(const tk::Text& text, bool last) {
+bool TForm3::save(const tk::Text& text, bool last) {
   tk::FileSystem& fs = app().files();
   tk::Path path = program_.Form1.reportPath();
   bool missing = checkShown(path);
@@ -247,12 +247,18 @@ void TForm3::save(const tk::Text& text, bool last) {
     if (last) shown_ = text;
     throw;
   }
-  if (missing)
-    app().messageDlg("The report \"" + path.text() + "\" was missing. It was written again from the editor's text.",
-                     tk::MsgKind::Information);
+  return missing;
 }
 
-void TForm3::Button1Click() { save(Memo1.text()); }
+void TForm3::sayRewritten() {
+  app().messageDlg("The report \"" + program_.Form1.reportPath().text() +
+                       "\" was missing. It was written again from the editor's text.",
+                   tk::MsgKind::Information);
+}
+
+void TForm3::Button1Click() {
+  if (save(Memo1.text())) sayRewritten();
+}
 
 void TForm3::Button2Click() {
   // Contacts recorded meanwhile go before the end line.
@@ -267,8 +273,15 @@ void TForm3::Button2Click() {
   }
   // Appended, not set again: the widget adds the line, whatever the size.
   Memo1.appendText(endOfLogAddition(Memo1.text()));
-  save(Memo1.text(), true);
-  adif::exportBesideReport(program_, Memo1.text());
+  // The export is built from the final text while the report is written and
+  // synced, and written only once the report is saved.
+  adif::BesideReport adif(program_, Memo1.text());
+  if (save(Memo1.text(), true)) {
+    // A box runs the event loop: the thread is done with the text first.
+    adif.wait();
+    sayRewritten();
+  }
+  adif.write();
   program_.Form2.Button4.click();
   close();
 }

@@ -55,7 +55,9 @@ class TForm3 : public tk::Form {
  private:
   // Replaces the report with `text`; a failed save leaves the old report
   // whole. The `last` save, the finish's, is followed by the program's end.
-  void save(const tk::Text& text, bool last = false);
+  // True when the report was missing and is written again: see sayRewritten.
+  bool save(const tk::Text& text, bool last = false);
+  void sayRewritten();
   // Refuses a save unless the report still holds what the editor loaded or
   // last saved; contacts appended since are added to the memo. True when
   // the report is gone, so that the save makes it again.

@@ -193,11 +193,7 @@ bool words(std::string_view line, std::array<std::string_view, N>& w, size_t& co
 
 std::vector<std::string_view> reportLines(std::string_view report) {
   std::vector<std::string_view> lines;
-  for (size_t start = 0; start < report.size();) {
-    size_t end = start + tk::lineBreak(report.substr(start));
-    lines.push_back(report.substr(start, end - start));
-    start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
+  eachReportLine(report, [&](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/text.h"
+
 namespace qso {
 
 // Characters after the callsign's last digit, a digit at the very end
@@ -62,6 +64,15 @@ std::string composeLine(const LineFields& f);
 // The lines of a report as the editor reads it: CR, LF and CR LF each end
 // a line; nothing follows a final line break.
 std::vector<std::string_view> reportLines(std::string_view report);
+// The same lines handed to `f` in turn, for a long report read once.
+template <class F>
+void eachReportLine(std::string_view report, F&& f) {
+  for (size_t start = 0; start < report.size();) {
+    size_t end = start + tk::lineBreak(report.substr(start));
+    f(report.substr(start, end - start));
+    start = end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+}
 
 // A "QSO:" line of the report read back, as views into the line.
 struct LoggedContact {

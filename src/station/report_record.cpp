@@ -9,13 +9,7 @@ void ReportRecord::reset(std::string bytes) {
   bytes_ = std::make_shared<std::string>(std::move(bytes));
   // Counted where the lines start, without a list of a million of them.
   contacts_ = 0;
-  std::string_view text = *bytes_;
-  for (size_t start = 0; start < text.size();) {
-    if (text.compare(start, 4, "QSO:") == 0) ++contacts_;
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  qso::eachReportLine(*bytes_, [this](std::string_view line) { contacts_ += line.starts_with("QSO:"); });
 }
 
 void ReportRecord::appendLine(std::string_view line) {

@@ -327,12 +327,14 @@ File FileSystem::appendSynced(const Path& path, std::string_view bytes) {
   return file;
 }
 
-void FileSystem::writeBeside(const Path& path, std::string_view bytes) {
+void FileSystem::writeBeside(const Path& path, std::string_view bytes) { writeBeside(path, {bytes}); }
+
+void FileSystem::writeBeside(const Path& path, std::initializer_list<std::string_view> pieces) {
   Path temp = path + ".saving";
   try {
     // Made afresh: a link planted in its place is never written through.
     File file = createFresh(temp);
-    file.write(bytes);
+    for (std::string_view bytes : pieces) file.write(bytes);
     file.sync();
     file.close();
     rename(temp, path);

@@ -2,6 +2,7 @@
 #pragma once
 // File access for the windows. Every failure throws IoError carrying errno.
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,6 +136,8 @@ class FileSystem {
   // Replaces the file with `bytes` whole: written beside it, synced and
   // renamed over it, the folder synced; a failure leaves no temporary file.
   void writeBeside(const Path& path, std::string_view bytes);
+  // The same for a file made of `pieces`, one after the other.
+  void writeBeside(const Path& path, std::initializer_list<std::string_view> pieces);
   // Puts the folder's entries (files created, renamed into it) on disk.
   void syncFolder(const Path& path);
   // A number shared by every process that takes from the file `path`: under

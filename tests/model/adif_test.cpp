@@ -218,6 +218,11 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     adif::Export e = adif::fromReport(c.report, kHeader);
+    // The finish writes the two parts one after the other: the same file.
+    adif::Parts parts = adif::partsOf(c.report, kHeader);
+    EXPECT_EQ(parts.head + parts.records, e.text);
+    EXPECT_TRUE(parts.head.ends_with("<EOH>\r\n")) << parts.head;
+    EXPECT_EQ(parts.skipped.size(), e.skipped.size());
     Adif read = readAdif(e.text);
     EXPECT_EQ(read.records, c.records);
     std::vector<int> skipped;
@@ -259,6 +264,29 @@ TEST(AdifTest, FrequenciesKeptBesideTheReportGiveFreqInMegahertz) {
     ASSERT_EQ(read.records.size(), 1u) << c.line;
     EXPECT_EQ(read.records[0].contains("FREQ") ? read.records[0]["FREQ"] : "", c.freq) << c.line;
   }
+}
+
+// Values made ASCII beside values that are so already, in one record and
+// in the next: each field carries its own value and length.
+TEST(AdifTest, SeveralTransliteratedValuesOfARecordKeepTheirOwnBytes) {
+  const std::string call = cp("Р1АБВ"), suffix = cp("Съезд"), rx = cp("ЖУК");
+  const std::string line = "QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 " + suffix + "  " + call +
+                           "         599 005 " + rx;
+  adif::Export e = adif::fromReport(cr({line, kExampleLines[1], line}), kHeader);
+  ASSERT_TRUE(e.skipped.empty());
+  Adif read = readAdif(e.text);
+  ASSERT_EQ(read.records.size(), 3u);
+  ASSERT_EQ(adif::ascii(suffix), "S\"ezd");
+  Record converted = example(adif::ascii(call), "20M");
+  converted["STX_STRING"] = adif::ascii(suffix);
+  converted["SRX_STRING"] = adif::ascii(rx);
+  EXPECT_EQ(read.records[0], converted);
+  EXPECT_EQ(read.records[1], example("Q1BCD", "20M"));
+  EXPECT_EQ(read.records[2], converted);
+  EXPECT_NE(e.text.find("<CALL:" + std::to_string(adif::ascii(call).size()) + ">" + adif::ascii(call) +
+                        " <QSO_DATE:8>20120304 "),
+            std::string::npos);
+  EXPECT_NE(e.text.find("<STX_STRING:5>S\"ezd <SRX_STRING:"), std::string::npos);
 }
 
 TEST(AdifTest, TheHeaderTextNamesALineWithoutTurningItIntoATag) {
@@ -390,6 +418,35 @@ TEST_F(AdifFileTest, FinishingTheLogWritesTheAdifBesideTheReport) {
   // The local time 10:12:30 less the system's four hours.
   EXPECT_EQ(adi, adif::fromReport(report(), kHeader).text);
   EXPECT_EQ(readAdif(adi).records, std::vector<Record>{example("Q1BCD", "20M")});
+}
+
+// The export is built while the report is written, but written only once
+// the report is saved: a finish whose report failed leaves none, and the
+// finish tried again writes both.
+TEST_F(AdifFileTest, AFinishWhoseReportFailedWritesNoAdifUntilItIsTriedAgain) {
+  using Op = tk::FileSystem::Op;
+  const std::string adi = logFolder("Q3AAA") + "/Q3AAA.adi";
+  for (Op op : {Op::Write, Op::Sync, Op::Rename}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    regenerate();
+    type("q1bcd\r599\r5\rxyz\r599\r");
+    press(Enter);
+    app().click(f2().Button2);
+    std::string before = report();
+    files.failOn(op, ENOSPC, ".cbr");
+    dialogs.shown.clear();
+    app().click(f3().Button2);
+    EXPECT_FALSE(app().terminated());
+    EXPECT_EQ(report(), before);
+    EXPECT_EQ(dialogs.texts().size(), 1u) << dialogs.last();
+    EXPECT_FALSE(std::filesystem::exists(adi));
+    EXPECT_FALSE(std::filesystem::exists(adi + ".saving"));
+    files.faults.clear();
+    app().click(f3().Button2);
+    EXPECT_TRUE(app().terminated());
+    EXPECT_EQ(readFile(adi), adif::fromReport(report(), kHeader).text);
+    EXPECT_EQ(readAdif(readFile(adi)).records, std::vector<Record>{example("Q1BCD", "20M")});
+  }
 }
 
 TEST_F(AdifFileTest, AFailedAdifIsShownButTheReportIsSavedAndTheProgramEnds) {

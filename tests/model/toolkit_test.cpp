@@ -702,6 +702,21 @@ TEST(FilesTest, MissingFileAndMissingFolderAreToldApart) {
   std::filesystem::remove_all(dir);
 }
 
+// A file written in pieces is their bytes in order; a piece that cannot be
+// written leaves the old file whole and no temporary file beside it.
+TEST(FilesTest, AFileWrittenBesideInPiecesIsWholeOrNotAtAll) {
+  std::string dir = makeTempDir();
+  FaultyFiles fs;
+  tk::Path path = tk::Path::native(dir + "/Q3AAA.adi");
+  fs.writeBeside(path, {"head\r\n", "", "records"});
+  EXPECT_EQ(readFile(path.native()), "head\r\nrecords");
+  fs.failOn(tk::FileSystem::Op::Write, ENOSPC, ".adi", 2);
+  EXPECT_THROW(fs.writeBeside(path, {"new head\r\n", "new records"}), tk::IoError);
+  EXPECT_EQ(readFile(path.native()), "head\r\nrecords");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/Q3AAA.adi.saving"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FilesTest, AFolderIsHeldByOneHolderUntilItLetsGo) {
   std::string dir = makeTempDir();
   tk::FileSystem fs;
