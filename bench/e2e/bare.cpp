@@ -6,6 +6,9 @@
 //   ravnik_bare label [edit]      a window of one label set every second (and
 //                                 a line edit with the keyboard, its caret
 //                                 blinking)
+//   ravnik_bare station           the station window's controls written plainly
+//                                 in Qt: its boxes, labels, buttons, fonts,
+//                                 picture and a window icon of the same sizes
 //   ravnik_bare editor FILE       a window whose button (Enter) opens FILE in a
 //                                 QPlainTextEdit window, beside a ticking clock
 //   ravnik_bare finish FILE [ADIF]
@@ -19,6 +22,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,6 +73,59 @@ int label(int argc, char** argv) {
   }
   window.show();
   if (edit) window.activateWindow();
+  return QApplication::exec();
+}
+
+// An opaque picture or an icon of that size, drawn once.
+QImage filled(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgba(x * 255 / width, y * 255 / height, 128, 255));
+  return image;
+}
+
+int station(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(filled(48, 48, QImage::Format_ARGB32)));
+  icon.addPixmap(QPixmap::fromImage(filled(256, 256, QImage::Format_ARGB32)));
+  QApplication::setWindowIcon(icon);
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Bare"));
+  window.resize(583 - 8, 442 - 27);
+  QFont plain = window.font(), bold = plain;
+  plain.setPixelSize(11);
+  bold.setPixelSize(11);
+  bold.setBold(true);
+  window.setFont(plain);
+  struct Box { int left, top, width; const char* text; };
+  for (Box b : {Box{104, 8, 69, "CALLSIGN: "}, {112, 72, 67, "LOCATION:"}, {112, 131, 40, "NAME:"},
+                {112, 189, 64, "ADDRESS:"}, {113, 245, 63, "SOAPBOX:"}, {336, 144, 72, "korvane.example"}}) {
+    auto* l = new QLabel(QString::fromLatin1(b.text), &window);
+    l->setFont(bold);
+    l->setGeometry(b.left, b.top, b.width, 13);
+  }
+  QLineEdit* first = nullptr;
+  for (Box b : {Box{24, 32, 217, "q3aaa"}, {24, 104, 217, "aa00aa"}, {24, 160, 217, "A. Sample"},
+                {24, 208, 465, "PO Box 0, Sample Town"}, {24, 264, 465, " E-mail: none"},
+                {24, 296, 465, " 5 W, wire antenna"}}) {
+    auto* e = new QLineEdit(QString::fromLatin1(b.text), &window);
+    e->setFont(bold);
+    e->setGeometry(b.left, b.top, b.width, 21);
+    if (!first) first = e;
+  }
+  auto* picture = new QLabel(&window);
+  picture->setGeometry(304, 32, 161, 97);
+  picture->setPixmap(QPixmap::fromImage(filled(161, 97, QImage::Format_RGB32)));
+  for (Box b : {Box{288, 360, 137, "Generate "}, {464, 360, 97, "Cancel"}}) {
+    auto* button = new QPushButton(QString::fromLatin1(b.text), &window);
+    button->setFont(bold);
+    button->setGeometry(b.left, b.top, b.width, 25);
+  }
+  window.move(155, 18);
+  window.show();
+  window.activateWindow();
+  first->setFocus();
   return QApplication::exec();
 }
 
@@ -204,9 +263,10 @@ int mapped(const char* title) {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "label") return label(argc, argv);
+  if (mode == "station") return station(argc, argv);
   if (mode == "editor" && argc > 2) return editor(argc, argv, argv[2]);
   if (mode == "finish" && argc > 2) return finish(argv[2], argc > 3 ? argv[3] : nullptr);
   if (mode == "mapped" && argc > 2) return mapped(argv[2]);
-  std::fprintf(stderr, "usage: ravnik_bare label | editor FILE | finish FILE [ADIF] | mapped TITLE\n");
+  std::fprintf(stderr, "usage: ravnik_bare label | station | editor FILE | finish FILE [ADIF] | mapped TITLE\n");
   return 2;
 }

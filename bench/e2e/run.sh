@@ -161,6 +161,11 @@ for round in $(seq "$ROUNDS"); do
     record bare_rss_kb "$(kb "$PID" VmRSS status)"
     record bare_pss_kb "$(kb "$PID" Pss smaps_rollup)"
     stop
+    # The station window's controls, fonts, picture and icon written plainly.
+    run_until_mapped bare_station_startup_ms Bare "$BARE" station
+    sleep 2
+    record bare_station_rss_kb "$(kb "$PID" VmRSS status)"
+    stop
   done
   [ "$ONLY_STARTUP" = 1 ] && continue
   run_until_mapped "" Bare "$BARE" label
@@ -298,6 +303,8 @@ awk '
     line("start-up to the station window (ms)", "startup_ms", "bare_startup_ms")
     line("RSS after start (kB)", "rss_kb", "bare_rss_kb")
     line("PSS after start (kB)", "pss_kb", "bare_pss_kb")
+    line("start-up, against the station window written plainly in Qt (ms)", "startup_ms", "bare_station_startup_ms")
+    line("RSS after start, against the station window written plainly in Qt (kB)", "rss_kb", "bare_station_rss_kb")
     line("editor open, large log (ms)", "editor_open_big_ms", "bare_editor_open_big_ms")
     line("editor open, large log, peak RSS (kB)", "editor_open_big_peak_kb", "bare_editor_open_big_peak_kb")
     line("finish, large log, click to exit, against the report alone (ms)", "finish_big_ms", "bare_finish_big_ms")
