@@ -40,6 +40,8 @@ fail() {
 # a server that resets when its last client goes refuses a program started
 # during the reset.
 if [ -z "${DISPLAY:-}" ]; then
+  # Made first: the loop below may read before the server's shell opens it.
+  : >"$WORK/display"
   Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${XVFB_SCREEN:-1024x768x24}" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   number=
