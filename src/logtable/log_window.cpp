@@ -102,26 +102,27 @@ bool ofNumber(std::string_view rec, std::string_view number) {
   return n && n == qso::serialValue(number);
 }
 
-// The callsign of a record's head (callsign, band token, tour label) when
-// it is of `band`; nothing otherwise.
-std::optional<std::string_view> callOf(std::string_view rec, std::string_view band) {
+// The callsign of a record's head (callsign, band token, tour label); nothing
+// when it names no band. "14" is looked for first: no band ends in "4", so a
+// callsign ending in "1" on 14 reads right.
+std::optional<std::string_view> callOf(std::string_view rec) {
   std::string_view head = rec.substr(0, std::min(rec.find(' '), rec.size()));
   for (std::string_view label : {"Tur1", "Tur2", "Tur3", "Tur4"})
     if (head.ends_with(label)) {
       head.remove_suffix(label.size());
       break;
     }
-  if (!head.ends_with(band)) return std::nullopt;
-  head.remove_suffix(band.size());
-  return head;
+  for (std::string_view band : {"14", "7"})
+    if (head.ends_with(band)) return head.substr(0, head.size() - band.size());
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string renamedInJournal(std::string_view journal, std::string_view number, std::string_view band,
-                             std::string_view from, std::string_view to) {
+std::string renamedInJournal(std::string_view journal, std::string_view number, std::string_view from,
+                             std::string_view to) {
   return eachRecord(journal, [&](std::string_view rec) {
-    std::optional<std::string_view> call = ofNumber(rec, number) ? callOf(rec, band) : std::nullopt;
+    std::optional<std::string_view> call = ofNumber(rec, number) ? callOf(rec) : std::nullopt;
     if (!call || *call != from) return std::string(rec);
     return std::string(to) + std::string(rec.substr(call->size()));
   });
@@ -336,11 +337,10 @@ std::string LogWindow::edit(size_t row, int column, std::string_view typed) {
   f.rxSuffix = cells[RxSuffix];
   std::string bytes = report_.substr(0, r.begin) + qso::composeLine(f) + report_.substr(r.end);
   const std::string oldCall = r.cells[Call], number = r.cells[SentNumber];
-  const std::string band = qso::bandToken(r.cells[Band]);
   const bool newest = row + 1 == rows_.size();
   JournalChange journal;
   if (column == Call)
-    journal = [&](const std::string& old) { return renamedInJournal(old, number, band, oldCall, value); };
+    journal = [&](const std::string& old) { return renamedInJournal(old, number, oldCall, value); };
   write(std::move(bytes), journal, row, false);
   // The next contact sends the suffix of the station just worked: while
   // nothing of it was composed, the corrected callsign's.

@@ -35,10 +35,11 @@ std::string checkValue(int column, std::string_view typed, std::string& why);
 // never sends it again, and it names no station.
 constexpr std::string_view kDeletedMark = "deleted";
 
-// The journal with the records of sent number `number` worked as `from` on
-// `band` ("7" or "14") now carrying `to`; every other byte stays.
-std::string renamedInJournal(std::string_view journal, std::string_view number, std::string_view band,
-                             std::string_view from, std::string_view to);
+// The journal with the records of sent number `number` worked as `from` now
+// carrying `to`; every other byte stays. Both bands: a contact composed on
+// one band and recorded on the other left a record on each.
+std::string renamedInJournal(std::string_view journal, std::string_view number, std::string_view from,
+                             std::string_view to);
 // The journal with every record of sent number `number` marked deleted.
 std::string deletedInJournal(std::string_view journal, std::string_view number);
 

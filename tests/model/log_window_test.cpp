@@ -131,6 +131,25 @@ TEST_F(LogWindowTest, CallsignEditIsExactAndTheJournalFollows) {
   EXPECT_FALSE(f2().Edit14.visible());
 }
 
+// The band changed between composing and recording: the journal holds the
+// contact's number on both bands, and a corrected callsign reaches both, or
+// the busted call stays a repeat on the first band.
+TEST_F(LogWindowTest, ACallsignEditReachesTheRecordOfTheBandItWasFirstComposedOn) {
+  generate();
+  app().selectItem(f2().ListBox1, 1);
+  type("q1bcd\r599\r5\rxyz\r599\r");
+  ASSERT_EQ(journal(), "\rQ1BCD14Tur1 0612 001");
+  app().selectItem(f2().ListBox1, 0);
+  f2().Edit8.setFocus();
+  type("\r\r");
+  ASSERT_EQ(journal(), "\rQ1BCD14Tur1 0612 001\rQ1BCD7Tur1 0612 001");
+  ASSERT_EQ(report().substr(report().rfind('\r') + 1), line("7000", "001", "QRP", "Q1BCD"));
+  open();
+  ASSERT_EQ(log().edit(0, Call, "q1xyz"), "");
+  EXPECT_EQ(journal(), "\rQ1XYZ14Tur1 0612 001\rQ1XYZ7Tur1 0612 001");
+  EXPECT_FALSE(journal::worked(journal(), "Q1BCD", "14", "Tur1"));
+}
+
 TEST_F(LogWindowTest, TheTourWindowFollowsAnEdit) {
   threeContacts();
   app().functionKey(f2(), 12);
@@ -423,15 +442,22 @@ TEST_F(LogWindowTest, ARowThatNoLongerHoldsTheLineShownIsLeftAlone) {
 
 TEST(LogJournal, RecordsOfTheContactFollowAndNoOther) {
   std::string j = "\rQ1BC7Tur1 0612 001\rQ1BCD14Tur1 0612 002\rQ1BC14Tur2 0640 002\rQ1BC14Tur2 0640 002\rQQ1BC14 0801 003";
-  EXPECT_EQ(renamedInJournal(j, "002", "14", "Q1BC", "Q1XY"),
+  EXPECT_EQ(renamedInJournal(j, "002", "Q1BC", "Q1XY"),
             "\rQ1BC7Tur1 0612 001\rQ1BCD14Tur1 0612 002\rQ1XY14Tur2 0640 002\rQ1XY14Tur2 0640 002\rQQ1BC14 0801 003");
+  // Either band's record of the number: a callsign ending in a digit ("Q1BC1"
+  // on 14) is not taken for the one without it.
+  std::string bands = "\rQ1BC14 0612 004\rQ1BC7Tur2 0613 004\rQ1BC114 0613 004\rQ1BC17 0613 004\rQ1BC4 0613 004";
+  EXPECT_EQ(renamedInJournal(bands, "4", "Q1BC", "Q1XY"),
+            "\rQ1XY14 0612 004\rQ1XY7Tur2 0613 004\rQ1BC114 0613 004\rQ1BC17 0613 004\rQ1BC4 0613 004");
+  EXPECT_EQ(renamedInJournal(bands, "4", "Q1BC1", "Q1XY"),
+            "\rQ1BC14 0612 004\rQ1BC7Tur2 0613 004\rQ1XY14 0613 004\rQ1XY7 0613 004\rQ1BC4 0613 004");
   EXPECT_EQ(deletedInJournal(j, "002"),
             "\rQ1BC7Tur1 0612 001\rdeleted 0612 002\rdeleted 0640 002\rdeleted 0640 002\rQQ1BC14 0801 003");
   EXPECT_EQ(journal::highestNumber(deletedInJournal(j, "003")), 3);
   // A line changed by hand may carry the number without its zeros: the
   // records of the same number follow all the same.
   EXPECT_EQ(deletedInJournal(j, "2"), deletedInJournal(j, "002"));
-  EXPECT_EQ(renamedInJournal(j, "0002", "14", "Q1BC", "Q1XY"), renamedInJournal(j, "002", "14", "Q1BC", "Q1XY"));
+  EXPECT_EQ(renamedInJournal(j, "0002", "Q1BC", "Q1XY"), renamedInJournal(j, "002", "Q1BC", "Q1XY"));
   EXPECT_EQ(deletedInJournal(j, "02x"), j);
   EXPECT_FALSE(journal::worked(deletedInJournal(j, "003"), "QQ1BC", "14", ""));
 }
