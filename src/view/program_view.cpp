@@ -298,7 +298,7 @@ bool ProgramView::eventFilter(QObject* watched, QEvent* e) {
     auto* key = static_cast<QKeyEvent*>(e);
     if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
         (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-      // One event: a journal that went missing is said, not thrown at Qt.
+      // One event: a failure there goes to the error box, never into Qt.
       app().run([this, up = key->key() == Qt::Key_Up] { program_.bandMap.jump(up ? 1 : -1); });
       return true;
     }
