@@ -422,9 +422,7 @@ long long FileSystem::takeNumber(const Path& path, long long atLeast, long long 
 long long FileSystem::numberIn(const Path& path) {
   // Asked every second while another copy may take numbers; a file not made
   // yet is the usual answer there, and no exception is thrown for it.
-  const char* name = sysPath(path);
-  struct stat st;
-  if (!name || ::lstat(name, &st) != 0) return 0;
+  if (!exists(path)) return 0;
   try {
     File file = open(Op::Read, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     return leadingNumber(file.readFrom(0, 32));
