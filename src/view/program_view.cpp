@@ -360,36 +360,39 @@ void ProgramView::pushDeferred(const tk::Form& form) {
   for (tk::Control* c : waiting) push(*c, 0);
 }
 
+template <class F>
+void ProgramView::eachTimer(F&& f) {
+  for (tk::Form* form : program_.app.forms())
+    for (auto& t : form->timers()) f(*t);
+}
+
 void ProgramView::syncTimers() {
-  std::map<int, bool> on;
-  for (tk::Form* f : program_.app.forms())
-    for (auto& t : f->timers())
-      if (t->interval > 0) on[t->interval] |= t->enabled;
-  for (auto [interval, enabled] : on) {
-    QTimer*& timer = beats_[interval];
-    if (!timer) {
-      timer = new QTimer(this);
-      timer->setInterval(interval);
-      connect(timer, &QTimer::timeout, this, [this, interval] { beat(interval); });
-    }
+  eachTimer([this](tk::Timer& t) {
+    if (t.interval <= 0 || beats_.contains(t.interval)) return;
+    auto* timer = new QTimer(this);
+    timer->setInterval(t.interval);
+    connect(timer, &QTimer::timeout, this, [this, interval = t.interval] { beat(interval); });
+    beats_[t.interval] = timer;
+  });
+  for (auto& [interval, timer] : beats_) {
+    bool on = false;
+    eachTimer([&on, interval = interval](tk::Timer& t) { on |= t.enabled && t.interval == interval; });
     // Restarting a running timer would delay its next tick.
-    if (enabled != timer->isActive()) {
-      if (enabled)
+    if (on != timer->isActive()) {
+      if (on)
         timer->start();
       else
         timer->stop();
     }
   }
-  for (auto& [interval, timer] : beats_)
-    if (!on.contains(interval)) timer->stop();
 }
 
 void ProgramView::beat(int interval) {
   // Gathered first: a tick may turn timers on or off.
   std::vector<tk::Timer*> due;
-  for (tk::Form* f : program_.app.forms())
-    for (auto& t : f->timers())
-      if (t->enabled && t->interval == interval) due.push_back(t.get());
+  eachTimer([&](tk::Timer& t) {
+    if (t.enabled && t.interval == interval) due.push_back(&t);
+  });
   for (tk::Timer* t : due) app().tick(*t);
 }
 

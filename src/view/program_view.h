@@ -75,6 +75,8 @@ class ProgramView : public QObject {
   // the program and the X server once a second together, not twice.
   std::map<int, QTimer*> beats_;
   void beat(int interval);
+  template <class F>
+  void eachTimer(F&& f);
   // Changes of hidden controls, and of controls of hidden forms, wait until
   // they are shown: nobody sees them, the journal box holds the whole
   // journal, and the editor's window closes with the whole report in it.
