@@ -109,6 +109,18 @@ idle() {
   b=$(both_ns "$PID")
   record "$1" $(((b - a) * 10 / IDLE_SECONDS / 1000))
 }
+# Clicks WINDOW X Y and records the milliseconds until a window TITLE maps
+# as NAME_ms, and the highest memory of the program on the way as
+# NAME_peak_kb.
+opened() {
+  local name=$1 title=$2 t0
+  shift 2
+  start_waiter "$title"
+  t0=$(now_ms)
+  click_in "$@"
+  record "${name}_ms" $(($(waited_ms) - t0))
+  record "${name}_peak_kb" "$(kb "$PID" VmHWM status)"
+}
 # CPU of the program and the X server while TYPED callsigns are typed into
 # the box with the keyboard and erased again, ten keys each; the first one,
 # unmeasured, is seen in the screenshot SHOT.
@@ -229,11 +241,7 @@ for round in $(seq "$ROUNDS"); do
   PROGRAM_ENV=()
   # The editor opened at the large log: until its window maps, and the
   # highest memory on the way.
-  start_waiter "$EDITOR_TITLE"
-  t0=$(now_ms)
-  click_in QSO 530 376
-  record editor_open_big_ms $(($(waited_ms) - t0))
-  record editor_open_big_peak_kb "$(kb "$PID" VmHWM status)"
+  opened editor_open_big "$EDITOR_TITLE" QSO 530 376
   # The finish: "Сохранить отчёт и выйти" until the process has ended,
   # with no earlier writes still on their way to the disk.
   sync
@@ -247,13 +255,9 @@ for round in $(seq "$ROUNDS"); do
   tail -c 12 "$folder/Q3AAA.cbr" | grep -q "END-OF-LOG:" || fail "the finish wrote no END-OF-LOG:"
   [ -s "$folder/Q3AAA.adi" ] || fail "the finish wrote no ADIF export"
   if [ "$FINISH_ONLY" != 1 ]; then
-  run_until_mapped "" Bare "$BARE" editor "$(text_of logbig)"
-  start_waiter "Bare editor"
-  t0=$(now_ms)
-  click_in Bare 76 52
-  record bare_editor_open_big_ms $(($(waited_ms) - t0))
-  record bare_editor_open_big_peak_kb "$(kb "$PID" VmHWM status)"
-  stop
+    run_until_mapped "" Bare "$BARE" editor "$(text_of logbig)"
+    opened bare_editor_open_big "Bare editor" Bare 76 52
+    stop
   fi
   # The plain finish: the report alone, then the report and the same export
   # as the program writes (made beforehand). It reads them and prints when
