@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -111,6 +113,9 @@ int main(int argc, char** argv) {
   settings::CommandLine stationOptions;
   std::optional<tk::Path> continueFolder;
   if (std::optional<int> status = commandLine(argc, argv, stationOptions, continueFolder)) return *status;
+  // fontconfig reads its configuration and font cache while Qt connects to
+  // the display: the station window's fonts need them next.
+  std::jthread fonts([] { FcInit(); });
   QApplication qapp(argc, argv);
   // Only the program's own exit chain ends it.
   QApplication::setQuitOnLastWindowClosed(false);
