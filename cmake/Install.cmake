@@ -16,12 +16,16 @@ endforeach()
 add_custom_target(ravnik_docs ALL DEPENDS ravnik.1.gz changelog.gz)
 
 install(TARGETS ravnik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The rig, keyer and cluster links: the program's own, found from its folder.
+install(TARGETS ravnik_links LIBRARY DESTINATION ${RAVNIK_MODULE_DIR})
 # A stripped install (cmake --install --strip, cpack) also drops what dh_strip
 # drops, which lintian reports as unneeded sections.
-install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ravnik\" COMMAND_ERROR_IS_FATAL ANY)
-endif()")
+foreach(file ${CMAKE_INSTALL_BINDIR}/ravnik ${RAVNIK_MODULE_DIR}/ravnik-links.so)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+endforeach()
 install(FILES data/${RAVNIK_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${RAVNIK_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/ravnik.svg

@@ -30,7 +30,7 @@ EDITOR_TITLE="Завершение работы в тесте, проверка 
 # (and makes fontconfig read its fonts anew).
 IN_TOUR=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@2012-03-04 10:40:00"
          FAKETIME_DONT_FAKE_MONOTONIC=1)
-cp "$RAVNIK" "$WORK/ravnik"
+copy_program "$WORK"
 RESULTS="$WORK/results"
 : >"$RESULTS"
 

@@ -1,18 +1,52 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cluster/cluster_link.h"
 
+#include <QByteArray>
+#include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "radio/links.h"
+
 namespace cluster {
+
+namespace {
+
+class TelnetClusterLink final : public ClusterLink {
+ public:
+  TelnetClusterLink(QString host, quint16 port, std::function<std::string()> login, Timing timing);
+  ~TelnetClusterLink() override;
+
+ private:
+  void connectNow();
+  void read();
+  void lost(const std::string& why);
+  void state(const std::string& text);
+
+  QString host_;
+  quint16 port_;
+  std::function<std::string()> login_;
+  Timing timing_;
+  QTcpSocket socket_;
+  QTimer retry_;
+  QTimer deadline_;
+  QTimer keepAlive_;
+  Telnet telnet_;
+  int pauseMs_;
+  bool loggedIn_ = false;
+  bool spotSeen_ = false;
+};
+
+}  // namespace
 
 namespace {
 // Read in pieces, so a flood is taken a bounded bite at a time.
 constexpr qint64 kReadPiece = 16 * 1024;
 }  // namespace
 
-ClusterLink::ClusterLink(QString host, quint16 port, std::function<std::string()> login, Timing timing)
+TelnetClusterLink::TelnetClusterLink(QString host, quint16 port, std::function<std::string()> login, Timing timing)
     : host_(std::move(host)), port_(port), login_(std::move(login)), timing_(timing), pauseMs_(timing.firstRetryMs) {
   retry_.setSingleShot(true);
   deadline_.setSingleShot(true);
@@ -40,23 +74,23 @@ ClusterLink::ClusterLink(QString host, quint16 port, std::function<std::string()
   QTimer::singleShot(0, &socket_, [this] { connectNow(); });
 }
 
-ClusterLink::~ClusterLink() {
+TelnetClusterLink::~TelnetClusterLink() {
   // Closing the socket must not report into a half-destroyed link.
   QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
 }
 
-void ClusterLink::state(const std::string& text) {
+void TelnetClusterLink::state(const std::string& text) {
   if (onState) onState(text);
 }
 
-void ClusterLink::connectNow() {
+void TelnetClusterLink::connectNow() {
   if (socket_.state() != QAbstractSocket::UnconnectedState) return;
   state("connecting");
   socket_.connectToHost(host_, port_);
   deadline_.start();
 }
 
-void ClusterLink::read() {
+void TelnetClusterLink::read() {
   std::vector<std::string> lines;
   while (socket_.bytesAvailable() > 0) {
     QByteArray bytes = socket_.read(kReadPiece);
@@ -90,7 +124,7 @@ void ClusterLink::read() {
   }
 }
 
-void ClusterLink::lost(const std::string& why) {
+void TelnetClusterLink::lost(const std::string& why) {
   // Aborting reports the drop again, from inside: one drop, one report.
   if (retry_.isActive()) return;
   int pause = pauseMs_;
@@ -103,3 +137,12 @@ void ClusterLink::lost(const std::string& why) {
 }
 
 }  // namespace cluster
+
+namespace radio {
+
+std::unique_ptr<cluster::ClusterLink> builtin::cluster(QString host, quint16 port, std::function<std::string()> login,
+                                                      cluster::ClusterLink::Timing timing) {
+  return std::make_unique<cluster::TelnetClusterLink>(std::move(host), port, std::move(login), timing);
+}
+
+}  // namespace radio

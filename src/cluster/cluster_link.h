@@ -5,10 +5,6 @@
 // refuses every telnet option, reads the spot lines of the contest bands,
 // sends a blank line after minutes of silence and connects again after a
 // drop, with a pause that grows up to a minute.
-#include <QByteArray>
-#include <QString>
-#include <QTcpSocket>
-#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -24,9 +20,7 @@ class ClusterLink {
     int connectMs = 15000;     // a connection taking longer is given up
     int keepAliveMs = 180000;  // silence before a blank line goes out
   };
-  // `login` gives the callsign to log in with when the server asks.
-  ClusterLink(QString host, quint16 port, std::function<std::string()> login, Timing timing);
-  ~ClusterLink();
+  virtual ~ClusterLink() = default;
   ClusterLink(const ClusterLink&) = delete;
   ClusterLink& operator=(const ClusterLink&) = delete;
 
@@ -34,24 +28,8 @@ class ClusterLink {
   // The link's state in a few words, for the band map.
   std::function<void(const std::string&)> onState;
 
- private:
-  void connectNow();
-  void read();
-  void lost(const std::string& why);
-  void state(const std::string& text);
-
-  QString host_;
-  quint16 port_;
-  std::function<std::string()> login_;
-  Timing timing_;
-  QTcpSocket socket_;
-  QTimer retry_;
-  QTimer deadline_;
-  QTimer keepAlive_;
-  Telnet telnet_;
-  int pauseMs_;
-  bool loggedIn_ = false;
-  bool spotSeen_ = false;
+ protected:
+  ClusterLink() = default;
 };
 
 }  // namespace cluster

@@ -3,14 +3,54 @@
 
 #include <sys/socket.h>
 
+#include <QByteArray>
+#include <QList>
+#include <QTimer>
+#include <QUdpSocket>
 #include <cerrno>
+#include <deque>
 #include <utility>
 
+#include "radio/links.h"
 #include "radio/rules.h"
 
 namespace radio {
 
-Keyer::Keyer(const QString& host, quint16 port) : host_(host), port_(port) {
+namespace {
+
+class CwdaemonKeyer final : public Keyer {
+ public:
+  CwdaemonKeyer(const QString& host, quint16 port);
+  ~CwdaemonKeyer() override;
+  void send(const std::string& datagram) override;
+  void sendText(const std::string& text, int wpm) override;
+  void stop() override;
+
+ private:
+  void write(const QByteArray& datagram);
+  void check();
+  int pendingError();  // takes the socket's pending errno
+  void refused();
+  void nextPart();
+  void answered();
+  void dropParts();
+
+  QString host_;
+  quint16 port_;
+  QUdpSocket socket_;
+  QList<QByteArray> waiting_;  // sent before the host name was looked up
+  QTimer check_;
+  std::deque<std::string> parts_;  // not sent yet
+  std::string awaited_;            // cwdaemon's answer to the part it keys; empty: none
+  unsigned long tag_ = 0;
+  int wpm_ = 24;
+  // An answer lost (cwdaemon started again) must not hold the rest forever.
+  QTimer partDeadline_;
+};
+
+}  // namespace
+
+CwdaemonKeyer::CwdaemonKeyer(const QString& host, quint16 port) : host_(host), port_(port) {
   check_.setSingleShot(true);
   check_.setInterval(300);
   QObject::connect(&check_, &QTimer::timeout, [this] { check(); });
@@ -34,9 +74,9 @@ Keyer::Keyer(const QString& host, quint16 port) : host_(host), port_(port) {
   socket_.connectToHost(host_, port_);
 }
 
-Keyer::~Keyer() { QObject::disconnect(&socket_, nullptr, nullptr, nullptr); }
+CwdaemonKeyer::~CwdaemonKeyer() { QObject::disconnect(&socket_, nullptr, nullptr, nullptr); }
 
-void Keyer::send(const std::string& datagram) {
+void CwdaemonKeyer::send(const std::string& datagram) {
   QByteArray bytes(datagram.data(), static_cast<qsizetype>(datagram.size()));
   if (socket_.state() == QAbstractSocket::ConnectedState) {
     write(bytes);
@@ -46,24 +86,24 @@ void Keyer::send(const std::string& datagram) {
   if (socket_.state() == QAbstractSocket::UnconnectedState) socket_.connectToHost(host_, port_);
 }
 
-void Keyer::sendText(const std::string& text, int wpm) {
+void CwdaemonKeyer::sendText(const std::string& text, int wpm) {
   wpm_ = wpm;
   for (std::string& part : keyerParts(text, kKeyerTextLimit)) parts_.push_back(std::move(part));
   if (awaited_.empty()) nextPart();
 }
 
-void Keyer::stop() {
+void CwdaemonKeyer::stop() {
   dropParts();
   send(stopRequest());
 }
 
-void Keyer::dropParts() {
+void CwdaemonKeyer::dropParts() {
   parts_.clear();
   awaited_.clear();
   partDeadline_.stop();
 }
 
-void Keyer::nextPart() {
+void CwdaemonKeyer::nextPart() {
   if (parts_.empty()) return;
   std::string part = std::move(parts_.front());
   parts_.pop_front();
@@ -78,7 +118,7 @@ void Keyer::nextPart() {
   send(part);
 }
 
-void Keyer::answered() {
+void CwdaemonKeyer::answered() {
   // A refusal wakes the socket too, and Qt's reading would swallow it.
   if (pendingError() == ECONNREFUSED) refused();
   // readDatagram(), also with nothing to read, lets the socket wake us again;
@@ -96,31 +136,33 @@ void Keyer::answered() {
   }
 }
 
-void Keyer::write(const QByteArray& datagram) {
+void CwdaemonKeyer::write(const QByteArray& datagram) {
   // A refusal still pending from an earlier datagram fails this write once.
   if (socket_.write(datagram) < 0) socket_.write(datagram);
   check_.start();
 }
 
-int Keyer::pendingError() {
+int CwdaemonKeyer::pendingError() {
   int error = 0;
   socklen_t size = sizeof error;
   if (getsockopt(static_cast<int>(socket_.socketDescriptor()), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return 0;
   return error;
 }
 
-void Keyer::check() {
+void CwdaemonKeyer::check() {
   if (pendingError() == ECONNREFUSED)
     refused();
   else if (onReached)
     onReached(true);
 }
 
-void Keyer::refused() {
+void CwdaemonKeyer::refused() {
   check_.stop();
   // Parts left for a daemon that is gone would go to the next one unasked.
   dropParts();
   if (onReached) onReached(false);
 }
+
+std::unique_ptr<Keyer> builtin::keyer(const QString& host, quint16 port) { return std::make_unique<CwdaemonKeyer>(host, port); }
 
 }  // namespace radio

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "radio/probe.h"
 
+#include "radio/links.h"
+
 namespace radio {
 
 namespace {
@@ -20,7 +22,7 @@ Probe::Probe(What what, const Endpoint& at, Answer answer, int timeoutMs)
   deadline_.start(timeoutMs);
   QString host = QString::fromStdString(at.host);
   if (what == What::CwdaemonKeying) {
-    keyer_ = std::make_unique<Keyer>(host, at.port);
+    keyer_ = links().keyer(host, at.port);
     keyer_->onReached = [this](bool reached) {
       if (!reached) this->answer("cwdaemon not reached at " + where_);
     };
@@ -32,7 +34,7 @@ Probe::Probe(What what, const Endpoint& at, Answer answer, int timeoutMs)
     return;
   }
   // Polled once a second, tried again only after the try is over.
-  rig_ = std::make_unique<RigLink>(host, at.port, RigLink::Timing{1000, timeoutMs, 10 * timeoutMs});
+  rig_ = links().rig(host, at.port, RigLink::Timing{1000, timeoutMs, 10 * timeoutMs});
   rig_->onReport = [this](std::optional<long long> hz) {
     if (!hz) return this->answer("rig not reached at " + where_);
     if (what_ == What::Frequency) return this->answer(rigStatus(hz));
@@ -57,7 +59,7 @@ Probe::Probe(const std::string& device, const winkeyer::Setup& setup, Answer ans
   deadline_.start(timeoutMs);
   release_.setSingleShot(true);
   QObject::connect(&release_, &QTimer::timeout, [this] { winkeyer_.reset(); });
-  winkeyer_ = std::make_unique<WinkeyerLink>(QString::fromStdString(device), setup);
+  winkeyer_ = links().winkeyer(QString::fromStdString(device), setup);
   winkeyer_->onReached = [this](std::optional<int> revision) {
     if (!revision) return this->answer(winkeyerTried(where_, std::nullopt));
     if (asked_) return;

@@ -1,13 +1,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "radio/rig.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <deque>
 #include <utility>
 
+#include "radio/links.h"
 #include "radio/rules.h"
 
 namespace radio {
 
-RigLink::RigLink(QString host, quint16 port, Timing timing) : host_(std::move(host)), port_(port), timing_(timing) {
+namespace {
+
+class RigctldLink final : public RigLink {
+ public:
+  RigctldLink(QString host, quint16 port, Timing timing);
+  ~RigctldLink() override;
+  void command(const std::string& line, Answer onAnswer) override;
+  void dropCommands() override { commands_.clear(); }
+ private:
+  struct Command {
+    QByteArray line;
+    Answer onAnswer;
+  };
+  enum class Awaiting { Nothing, Frequency, Command };
+  void poll();
+  void next();
+  void answered(const QByteArray& line);
+  void read();
+  void lost();
+
+  QString host_;
+  quint16 port_;
+  Timing timing_;
+  QTcpSocket socket_;
+  QTimer poll_;
+  QTimer deadline_;
+  QElapsedTimer sinceAttempt_;
+  QByteArray buffer_;
+  Awaiting awaiting_ = Awaiting::Nothing;
+  Answer onAnswer_;  // of the command awaiting its answer
+  bool pollDue_ = false;
+  std::deque<Command> commands_;
+};
+
+}  // namespace
+
+RigctldLink::RigctldLink(QString host, quint16 port, Timing timing) : host_(std::move(host)), port_(port), timing_(timing) {
   poll_.setInterval(timing_.pollMs);
   deadline_.setSingleShot(true);
   deadline_.setInterval(timing_.answerMs);
@@ -25,12 +67,12 @@ RigLink::RigLink(QString host, quint16 port, Timing timing) : host_(std::move(ho
   QTimer::singleShot(0, &socket_, [this] { poll(); });
 }
 
-RigLink::~RigLink() {
+RigctldLink::~RigctldLink() {
   // Closing the socket must not report into a half-destroyed link.
   QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
 }
 
-void RigLink::poll() {
+void RigctldLink::poll() {
   switch (socket_.state()) {
     case QAbstractSocket::UnconnectedState:
       if (sinceAttempt_.isValid() && sinceAttempt_.elapsed() < timing_.reconnectMs) return;
@@ -47,14 +89,14 @@ void RigLink::poll() {
   }
 }
 
-void RigLink::command(const std::string& line, Answer onAnswer) {
+void RigctldLink::command(const std::string& line, Answer onAnswer) {
   if (socket_.state() == QAbstractSocket::UnconnectedState) return;
   commands_.push_back({QByteArray::fromStdString(line), std::move(onAnswer)});
   next();
 }
 
 // One question at a time, so each answer line belongs to the one asked.
-void RigLink::next() {
+void RigctldLink::next() {
   if (awaiting_ != Awaiting::Nothing || socket_.state() != QAbstractSocket::ConnectedState) return;
   if (!commands_.empty()) {
     Command c = std::move(commands_.front());
@@ -72,7 +114,7 @@ void RigLink::next() {
   deadline_.start();
 }
 
-void RigLink::answered(const QByteArray& line) {
+void RigctldLink::answered(const QByteArray& line) {
   Awaiting was = std::exchange(awaiting_, Awaiting::Nothing);
   deadline_.stop();
   if (was == Awaiting::Frequency && onReport) onReport(parseFrequency(line.toStdString()));
@@ -83,7 +125,7 @@ void RigLink::answered(const QByteArray& line) {
   next();
 }
 
-void RigLink::read() {
+void RigctldLink::read() {
   // A peer streaming bytes without a line end must not fill the memory.
   while (socket_.bytesAvailable() > 0) {
     buffer_ += socket_.read(kMaxLine + 1 - buffer_.size());
@@ -96,7 +138,7 @@ void RigLink::read() {
   }
 }
 
-void RigLink::lost() {
+void RigctldLink::lost() {
   deadline_.stop();
   awaiting_ = Awaiting::Nothing;
   onAnswer_ = {};
@@ -106,6 +148,10 @@ void RigLink::lost() {
   // abort() closes at once, also a connection whose peer never answers.
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
   if (onReport) onReport(std::nullopt);
+}
+
+std::unique_ptr<RigLink> builtin::rig(QString host, quint16 port, RigLink::Timing timing) {
+  return std::make_unique<RigctldLink>(std::move(host), port, timing);
 }
 
 }  // namespace radio

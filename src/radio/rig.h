@@ -3,12 +3,7 @@
 // Reads the rig's frequency from Hamlib's rigctld over TCP and passes it
 // other commands (CW keying), never waiting: every step is an event of the
 // program's loop, so a dead or hung daemon cannot stop the windows.
-#include <QByteArray>
-#include <QElapsedTimer>
-#include <QString>
-#include <QTcpSocket>
-#include <QTimer>
-#include <deque>
+#include <QtGlobal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,8 +17,7 @@ class RigLink {
     int answerMs = 2000;    // a connection or an answer taking longer is dropped
     int reconnectMs = 2000; // between connection attempts
   };
-  RigLink(QString host, quint16 port, Timing timing);
-  ~RigLink();
+  virtual ~RigLink() = default;
   RigLink(const RigLink&) = delete;
   RigLink& operator=(const RigLink&) = delete;
 
@@ -38,34 +32,12 @@ class RigLink {
   // frequency poll; `onAnswer` gets the number of its answer "RPRT n".
   // Dropped while the link is down: CW keyed seconds late is worse than none.
   using Answer = std::function<void(std::optional<int>)>;
-  void command(const std::string& line, Answer onAnswer = {});
+  virtual void command(const std::string& line, Answer onAnswer = {}) = 0;
   // Drops the commands not sent yet.
-  void dropCommands() { commands_.clear(); }
+  virtual void dropCommands() = 0;
 
- private:
-  struct Command {
-    QByteArray line;
-    Answer onAnswer;
-  };
-  enum class Awaiting { Nothing, Frequency, Command };
-  void poll();
-  void next();
-  void answered(const QByteArray& line);
-  void read();
-  void lost();
-
-  QString host_;
-  quint16 port_;
-  Timing timing_;
-  QTcpSocket socket_;
-  QTimer poll_;
-  QTimer deadline_;
-  QElapsedTimer sinceAttempt_;
-  QByteArray buffer_;
-  Awaiting awaiting_ = Awaiting::Nothing;
-  Answer onAnswer_;  // of the command awaiting its answer
-  bool pollDue_ = false;
-  std::deque<Command> commands_;
+ protected:
+  RigLink() = default;
 };
 
 }  // namespace radio

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "radio/serial_ports.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSet>
 
+#include "radio/links.h"
+
 namespace radio {
 
-std::vector<SettingsWindow::SerialPort> serialPorts(const QString& byId) {
+std::vector<SettingsWindow::SerialPort> builtin::serialPorts(const QString& byId) {
   std::vector<SettingsWindow::SerialPort> ports;
   QSet<QString> named;  // the devices the names lead to
   const QFileInfoList links = QDir(byId).entryInfoList(QDir::Files | QDir::System, QDir::Name);

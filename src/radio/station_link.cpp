@@ -10,6 +10,7 @@
 #include "cluster/band_map.h"
 #include "qso/exchange.h"
 #include "qso/qso_window.h"
+#include "radio/links.h"
 #include "station/station_window.h"
 #include "view/program_view.h"
 
@@ -62,7 +63,7 @@ void StationLink::apply(Settings settings) {
     program_.bandMap.setRigFrequency(std::nullopt);
   }
   if (settings_.rig && !rig_) {
-    rig_ = std::make_unique<RigLink>(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming_);
+    rig_ = links().rig(QString::fromStdString(settings_.rig->host), settings_.rig->port, rigTiming_);
     rig_->onReport = [this](std::optional<long long> hz) { rigReport(hz); };
     qso.rigStatus.setCaption(rigStatus(std::nullopt));
   }
@@ -72,7 +73,7 @@ void StationLink::apply(Settings settings) {
     reached_ = true;
   }
   if (settings_.keyer && !settings_.keyerRig && !keyer_) {
-    keyer_ = std::make_unique<Keyer>(QString::fromStdString(settings_.keyer->host), settings_.keyer->port);
+    keyer_ = links().keyer(QString::fromStdString(settings_.keyer->host), settings_.keyer->port);
     keyer_->onReached = [this](bool reached) {
       if (!reached) speedSent_ = false;  // a daemon started later has its own speed
       reached_ = reached;
@@ -101,7 +102,7 @@ void StationLink::openWinkeyer(bool moved) {
     return;
   }
   winkeyer::Setup setup{wpm_, settings_.sidetoneHz, settings_.pttLeadMs, settings_.pttTailMs};
-  winkeyer_ = std::make_unique<WinkeyerLink>(QString::fromStdString(settings_.winkeyer), setup);
+  winkeyer_ = links().winkeyer(QString::fromStdString(settings_.winkeyer), setup);
   winkeyer_->onReached = [this](std::optional<int>) {
     showStatus(program_.Form2.keyerStatus, keyerStatusText());
   };
@@ -134,8 +135,7 @@ void StationLink::applyCluster(bool moved) {
   auto login = [this] {
     return settings_.clusterLogin.empty() ? tk::upperAscii(tk::trim(program_.Form1.Edit1.text())) : settings_.clusterLogin;
   };
-  cluster_ = std::make_unique<cluster::ClusterLink>(QString::fromStdString(settings_.cluster->host), settings_.cluster->port,
-                                                    login, clusterTiming_);
+  cluster_ = links().cluster(QString::fromStdString(settings_.cluster->host), settings_.cluster->port, login, clusterTiming_);
   // Spots only go into the list: the band map's view draws a few times a
   // second, whatever the flood.
   cluster_->onSpot = [this](cluster::Spot spot) { program_.bandMap.addSpot(std::move(spot)); };

@@ -1,9 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "radio/winkeyer_link.h"
 
+#include <QSerialPort>
+#include <QTimer>
+
+#include "radio/links.h"
+
 namespace radio {
 
-WinkeyerLink::WinkeyerLink(const QString& path, const winkeyer::Setup& setup) : path_(path), setup_(setup) {
+namespace {
+
+class SerialWinkeyerLink final : public WinkeyerLink {
+ public:
+  SerialWinkeyerLink(const QString& path, const winkeyer::Setup& setup);
+  ~SerialWinkeyerLink() override;
+  void sendText(const std::string& text) override;
+  void stop() override;
+  void setSpeed(int wpm) override;
+  std::optional<int> revision() const override { return revision_; }
+
+ private:
+  void open();
+  void fail();
+  void readBytes();
+  void pump();
+  void write(const winkeyer::Bytes& bytes);
+
+  QString path_;
+  winkeyer::Setup setup_;
+  QSerialPort port_;
+  QTimer answer_;  // host open unanswered
+  QTimer retry_;
+  QTimer pace_;    // a chunk's time on the wire
+  winkeyer::Outbox outbox_;
+  bool awaitingRevision_ = false;
+  std::optional<int> revision_;
+  // "Not reached" told once until the device answers again.
+  bool reportedDown_ = false;
+};
+
+}  // namespace
+
+SerialWinkeyerLink::SerialWinkeyerLink(const QString& path, const winkeyer::Setup& setup) : path_(path), setup_(setup) {
   answer_.setSingleShot(true);
   answer_.setInterval(winkeyer::kOpenAnswerMs);
   QObject::connect(&answer_, &QTimer::timeout, [this] { fail(); });
@@ -24,7 +62,7 @@ WinkeyerLink::WinkeyerLink(const QString& path, const winkeyer::Setup& setup) : 
   QTimer::singleShot(0, &port_, [this] { open(); });
 }
 
-WinkeyerLink::~WinkeyerLink() {
+SerialWinkeyerLink::~SerialWinkeyerLink() {
   QObject::disconnect(&port_, nullptr, nullptr, nullptr);
   if (!port_.isOpen()) return;
   if (revision_) {
@@ -35,7 +73,7 @@ WinkeyerLink::~WinkeyerLink() {
   port_.close();
 }
 
-void WinkeyerLink::open() {
+void SerialWinkeyerLink::open() {
   port_.close();
   port_.setPortName(path_);
   port_.setBaudRate(winkeyer::kBaud);
@@ -56,7 +94,7 @@ void WinkeyerLink::open() {
   answer_.start();
 }
 
-void WinkeyerLink::fail() {
+void SerialWinkeyerLink::fail() {
   answer_.stop();
   pace_.stop();
   port_.close();
@@ -70,7 +108,7 @@ void WinkeyerLink::fail() {
   reportedDown_ = true;
 }
 
-void WinkeyerLink::readBytes() {
+void SerialWinkeyerLink::readBytes() {
   const QByteArray bytes = port_.readAll();
   for (char c : bytes) {
     winkeyer::Event e = winkeyer::decode(static_cast<std::uint8_t>(c), awaitingRevision_);
@@ -102,23 +140,23 @@ void WinkeyerLink::readBytes() {
   }
 }
 
-void WinkeyerLink::sendText(const std::string& text) {
+void SerialWinkeyerLink::sendText(const std::string& text) {
   if (!revision_) return;
   outbox_.add(text);
   pump();
 }
 
-void WinkeyerLink::stop() {
+void SerialWinkeyerLink::stop() {
   outbox_.clear();
   if (revision_) write(winkeyer::clearBuffer());
 }
 
-void WinkeyerLink::setSpeed(int wpm) {
+void SerialWinkeyerLink::setSpeed(int wpm) {
   setup_.wpm = wpm;
   if (revision_) write(winkeyer::speed(wpm));
 }
 
-void WinkeyerLink::pump() {
+void SerialWinkeyerLink::pump() {
   if (pace_.isActive() || !revision_) return;
   winkeyer::Bytes chunk = outbox_.take();
   if (chunk.empty()) return;
@@ -128,8 +166,12 @@ void WinkeyerLink::pump() {
   pace_.start(static_cast<int>(chunk.size()) * 11 * 1000 / winkeyer::kBaud + 1);
 }
 
-void WinkeyerLink::write(const winkeyer::Bytes& bytes) {
+void SerialWinkeyerLink::write(const winkeyer::Bytes& bytes) {
   port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::unique_ptr<WinkeyerLink> builtin::winkeyer(const QString& path, const winkeyer::Setup& setup) {
+  return std::make_unique<SerialWinkeyerLink>(path, setup);
 }
 
 }  // namespace radio

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/program.h"
-#include "radio/serial_ports.h"
 #include "editor/editor_window.h"
+#include "radio/links.h"
 #include "radio/probe.h"
 #include "radio/station_link.h"
 #include "station/station_window.h"
@@ -39,7 +39,7 @@ SettingsLink::SettingsLink(Program& program, radio::StationLink& station, tk::Fi
   }
   window.onTry = [this](bool rig, const SettingsWindow::Values& v) { tryLink(rig, v); };
   window.inForce = [this] { return inForce(); };
-  window.serialPorts = [] { return radio::serialPorts(); };
+  window.serialPorts = [] { return radio::links().serialPorts(QStringLiteral("/dev/serial/by-id")); };
   window.onSave = [this](const SettingsWindow::Values& v) { return save(v); };
   program_.Form1.keepStation = [this](const StationData& s) { keepStation(s); };
 }

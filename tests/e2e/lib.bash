@@ -62,9 +62,15 @@ FIRST_QSO="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         5
 
 # Extra environment of the program, e.g. a frozen clock.
 PROGRAM_ENV=()
+# A copy of the program in FOLDER, with the links module it loads from
+# beside itself.
+copy_program() {
+  cp "$RAVNIK" "$1/ravnik"
+  cp "$(dirname "$RAVNIK")/ravnik-links.so" "$1/"
+}
 # Starts a copy of the program in the work folder: a folder of its own.
 start_program() {
-  cp "$RAVNIK" "$WORK/ravnik"
+  copy_program "$WORK"
   launch "$WORK" ./ravnik
 }
 

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program beside the real rigctld (Hamlib's dummy rig) and cwdaemon
 # (no hardware), set up through the settings file. Without settings, and with
-# settings whose values are bad, it opens no network socket at all. A settings
-# file that is a FIFO neither hangs the start nor goes unreported.
+# settings whose values are bad, it opens no network socket at all and loads
+# nothing of the links. A settings file that is a FIFO neither hangs the start
+# nor goes unreported; a links module that is missing neither.
 source "$(dirname "$0")/lib.bash"
 
 CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
@@ -15,7 +16,7 @@ start_traced() {
   local name=$1
   shift
   mkdir "$WORK/$name"
-  cp "$RAVNIK" "$WORK/$name/ravnik"
+  copy_program "$WORK/$name"
   (cd "$WORK/$name" && exec strace -f -qq -e trace=socket,openat -o "$WORK/sockets-$name.log" ./ravnik "$@" 2>"$WORK/stderr-$name.log") &
   PID=$!
   wait_window Cabrillo
@@ -54,6 +55,10 @@ generate_defaults
 keys F1 F2 Prior Escape
 quit_program
 [ -z "$(inet_sockets plain)" ] || fail "a network socket without settings: $(inet_sockets plain)"
+# Nor is anything of the links loaded: their module, Qt's network and
+# serial-port libraries come with the first link opened.
+links_loaded() { grep -E 'ravnik-links\.so|libQt6Network|libQt6SerialPort' "$WORK/sockets-$1.log" || true; }
+[ -z "$(links_loaded plain)" ] || fail "the links were loaded without settings: $(links_loaded plain)"
 [ ! -s "$WORK/stderr-plain.log" ] || fail "messages without settings: $(cat "$WORK/stderr-plain.log")"
 # The station data "Generate " keeps are all it writes there.
 [ "$(cd "$XDG_CONFIG_HOME" && find . -type f)" = ./Ravnik/ravnik.conf ] || fail "the program wrote more than its settings"
@@ -102,6 +107,7 @@ printf '[rig]\naddress = 127.0.0.1:%s\n[keyer]\naddress = 127.0.0.1:%s\n' "$(fre
 start_traced linked --rig "127.0.0.1:$RIG_PORT"
 generate_defaults
 [ -n "$(inet_sockets linked)" ] || fail "strace saw no socket of the rig link"
+links_loaded linked | grep -q '/ravnik-links\.so"' || fail "the links module was not loaded from beside the program"
 # The settings file is read once at the start and once more by "Generate "
 # keeping the station data (written whole beside it), never so that it may block.
 [ "$(conf_opens linked | wc -l)" = 2 ] || fail "ravnik.conf not read twice: $(conf_opens linked)"
@@ -169,4 +175,18 @@ sleep 0.5
 screenshot station_link_fifo
 quit_program
 [ -z "$(inet_sockets fifo)" ] || fail "a network socket with an unread settings file: $(inet_sockets fifo)"
+
+# 5. The links module is missing (a broken install): the program says so on
+# standard error, the rig is never reached, the windows work as ever.
+rm -f "$CONF"
+mkdir "$WORK/nolinks"
+cp "$RAVNIK" "$WORK/nolinks/ravnik"
+(cd "$WORK/nolinks" && exec ./ravnik --rig "127.0.0.1:$(free_port)" 2>"$WORK/stderr-nolinks.log") &
+PID=$!
+wait_window Cabrillo
+generate_defaults
+grep -q '^ravnik: the rig, keyer and cluster links cannot be loaded: ravnik-links.so is neither beside the program nor in ' \
+  "$WORK/stderr-nolinks.log" || fail "no message for the missing links: $(cat "$WORK/stderr-nolinks.log")"
+screenshot station_link_nolinks
+quit_program
 echo "station_link: ok"

@@ -88,7 +88,7 @@ PID=
 
 start_openbox
 mkdir "$WORK/openbox"
-cp "$RAVNIK" "$WORK/openbox/ravnik"
+copy_program "$WORK/openbox"
 launch "$WORK/openbox" ./ravnik
 look_at_every_window openbox
 echo "window frames: ok"

@@ -37,7 +37,7 @@ status_line() { import -window root -crop 330x18+400+404 -depth 8 rgb:- | md5sum
 LONG="LONG$(printf ' EEEEEEEEE%.0s' $(seq 20)) END"
 mkdir -p "$(dirname "$CONF")"
 printf '[keyer]\nf6 = %s\n' "$LONG" >"$CONF"
-cp "$RAVNIK" "$WORK/ravnik"
+copy_program "$WORK"
 (cd "$WORK" && exec ./ravnik --keyer "$DEVICE" 2>"$WORK/stderr.log") &
 PID=$!
 wait_window Cabrillo

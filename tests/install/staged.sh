@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A staged install holds exactly the program, its desktop entry, icons,
-# metainfo, man page, copyright and changelog; the desktop entry, icons,
-# metainfo and man page are valid (the package test checks the other two); a
+# A staged install holds exactly the program, its links module, its desktop
+# entry, icons, metainfo, man page, copyright and changelog; the desktop entry,
+# icons, metainfo and man page are valid (the package test checks the other two); a
 # build without tests needs neither GoogleTest nor Google Benchmark.
 # Usage: staged.sh BUILD_DIR
 set -euo pipefail
@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 ID=org.example.ravnik
 DESTDIR=$TMP/stage cmake --install "$BUILD" --prefix /usr >/dev/null
 expected="usr/bin/ravnik
+usr/lib/$(gcc -dumpmachine)/ravnik/ravnik-links.so
 usr/share/applications/$ID.desktop
 usr/share/doc/ravnik/changelog.gz
 usr/share/doc/ravnik/copyright

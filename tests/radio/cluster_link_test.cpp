@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "cluster/cluster_link.h"
+#include "radio/links.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class ClusterLinkTest : public ::testing::Test {
     clock.start();
   }
   void start(cluster::ClusterLink::Timing timing) {
-    link = std::make_unique<cluster::ClusterLink>(QStringLiteral("127.0.0.1"), server.serverPort(),
+    link = radio::builtin::cluster(QStringLiteral("127.0.0.1"), server.serverPort(),
                                                   [] { return std::string("Q3AAA"); }, timing);
     link->onSpot = [this](cluster::Spot s) { spots.push_back(s.call + "@" + std::to_string(s.hz)); };
     link->onState = [this](const std::string& s) { states.push_back(s); };
@@ -110,7 +110,7 @@ TEST_F(ClusterLinkTest, ARefusedLinkIsTriedAgainAndSaysSo) {
   server.close();
   cluster::ClusterLink::Timing t;
   t.firstRetryMs = 100;
-  link = std::make_unique<cluster::ClusterLink>(QStringLiteral("127.0.0.1"), port, [] { return std::string("Q3AAA"); }, t);
+  link = radio::builtin::cluster(QStringLiteral("127.0.0.1"), port, [] { return std::string("Q3AAA"); }, t);
   link->onState = [this](const std::string& s) { states.push_back(s); };
   ASSERT_TRUE(waitFor([&] { return states.size() >= 4; }));
   EXPECT_EQ(states[1], "not reached, again in 1 s");

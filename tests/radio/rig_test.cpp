@@ -7,6 +7,7 @@
 
 #include "adif/adif.h"
 #include "daemons.h"
+#include "radio/links.h"
 
 using namespace testing_support;
 
@@ -159,7 +160,7 @@ class FakeRigTest : public ::testing::Test {
   // `answer`, given the connection's number from 1.
   void openLink() {
     // Long enough that only a fault of the answer drops the link.
-    link = std::make_unique<radio::RigLink>("127.0.0.1", server.serverPort(), radio::RigLink::Timing{100, 60'000, 100});
+    link = radio::builtin::rig("127.0.0.1", server.serverPort(), radio::RigLink::Timing{100, 60'000, 100});
     link->onReport = [this](std::optional<long long> hz) { reports.push_back(hz); };
   }
   bool reported(std::optional<long long> hz) {

@@ -6,9 +6,9 @@
 
 #include "daemons.h"
 #include "emulator.h"
+#include "radio/links.h"
 #include "radio/rules.h"
 #include "settings/settings.h"
-#include "radio/serial_ports.h"
 
 using namespace testing_support;
 
@@ -52,13 +52,13 @@ TEST(WinkeyerSettings, TheLastingNamesComeFirstWithTheirNames) {
   // By name, whatever order they were made in.
   for (const char* name : {"usb-K1EL_WinKeyer3_B2-if00-port0", "usb-FTDI_FT232R_USB_UART_A10-if00-port0"})
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), dir.path() + "/" + name));
-  std::vector<SettingsWindow::SerialPort> ports = radio::serialPorts(dir.path());
+  std::vector<SettingsWindow::SerialPort> ports = radio::builtin::serialPorts(dir.path());
   ASSERT_GE(ports.size(), 2u);
   EXPECT_EQ(ports[0].name, "usb-FTDI_FT232R_USB_UART_A10-if00-port0");
   EXPECT_EQ(ports[0].path, (dir.path() + "/usb-FTDI_FT232R_USB_UART_A10-if00-port0").toStdString());
   EXPECT_EQ(ports[1].name, "usb-K1EL_WinKeyer3_B2-if00-port0");
   for (size_t i = 2; i < ports.size(); ++i) EXPECT_TRUE(ports[i].path.starts_with("/dev/")) << ports[i].path;
-  EXPECT_TRUE(radio::serialPorts(dir.path() + "/missing").size() == ports.size() - 2);
+  EXPECT_TRUE(radio::builtin::serialPorts(dir.path() + "/missing").size() == ports.size() - 2);
 }
 
 class WinkeyerSettingsWindowTest : public SettingsLinkTest {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "radio/links.h"
+
 int main(int argc, char** argv)
 {
     // ctest sets this too, but test discovery runs the binary at build time
@@ -11,5 +13,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The links linked in, not the module beside the program.
+    radio::useLinks(radio::builtin::links());
     return RUN_ALL_TESTS();
 }
