@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -254,7 +256,13 @@ std::string ascii(std::string_view cp1251) {
   icu::Transliterator* t = transliterator();
   if (!t) return {};
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(tk::toUtf8(cp1251));
-  t->transliterate(u);
+  {
+    // The export is built on two threads; a transliterator is not
+    // promised to be safe for both at once, and few values need it.
+    static std::mutex one;
+    std::lock_guard lock(one);
+    t->transliterate(u);
+  }
   std::string r;
   u.toUTF8String(r);
   return printableAscii(r) ? r : std::string();
@@ -287,36 +295,94 @@ std::string megahertz(long long hz) {
   return std::to_string(hz / 1'000'000) + '.' + std::string(6 - fraction.size(), '0') + fraction;
 }
 
-Parts partsOf(std::string_view report, const Header& header) {
-  Parts out;
-  Station station;
+namespace {
+
+// A header line of the report changes what every later record carries;
+// false for any other line.
+bool stationLine(std::string_view text, Station& station) {
+  std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
+  if (text.starts_with("CONTEST:")) {
+    std::string name = ascii(tk::trim(value));
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (!name.empty()) station.contest = name;
+  } else if (text.starts_with("OPERATORS:")) {
+    station.operatorCall = ascii(firstCall(value));
+    station.operatorsLine = !station.operatorCall.empty();
+  } else if (text.starts_with("CALLSIGN:") && !station.operatorsLine) {
+    station.operatorCall = ascii(firstCall(value));
+  } else if (text.starts_with("LOCATION:")) {
+    station.grid = gridOf(value);
+  } else {
+    return false;
+  }
+  station.changed();
+  return true;
+}
+
+struct Stretch {
+  std::string records;
+  std::vector<Export::Skipped> skipped;
+};
+
+// The records of `lines`, a stretch of whole lines of the report that
+// follows `before` lines, for the station those lines left.
+Stretch recordsOf(std::string_view lines, int before, Station station, const Header& header) {
+  Stretch out;
   // A record is about three times its line.
-  std::string& records = out.records;
-  records.reserve(report.size() / 16 * 52 + 4096);
-  int number = 0;
-  qso::eachReportLine(report, [&](std::string_view line) {
+  out.records.reserve(lines.size() / 16 * 52 + 4096);
+  int number = before;
+  qso::eachReportLine(lines, [&](std::string_view line) {
     ++number;
     std::string_view text = tk::trimmedView(line);
-    std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
-    if (text.starts_with("CONTEST:")) {
-      std::string name = ascii(tk::trim(value));
-      while (!name.empty() && name.back() == '.') name.pop_back();
-      if (!name.empty()) station.contest = name;
-      station.changed();
-    } else if (text.starts_with("OPERATORS:")) {
-      station.operatorCall = ascii(firstCall(value));
-      station.operatorsLine = !station.operatorCall.empty();
-      station.changed();
-    } else if (text.starts_with("CALLSIGN:") && !station.operatorsLine) {
-      station.operatorCall = ascii(firstCall(value));
-      station.changed();
-    } else if (text.starts_with("LOCATION:")) {
-      station.grid = gridOf(value);
-      station.changed();
-    }
-    if (!text.starts_with("QSO:")) return;
-    if (!addRecord(records, line, station, header)) out.skipped.push_back({number, std::string(line)});
+    if (stationLine(text, station) || !text.starts_with("QSO:")) return;
+    if (!addRecord(out.records, line, station, header)) out.skipped.push_back({number, std::string(line)});
   });
+  return out;
+}
+
+// How many lines `lines` holds, and the station they leave: the header
+// lines alone are read, far quicker than records are made.
+int linesBefore(std::string_view lines, Station& station) {
+  int number = 0;
+  qso::eachReportLine(lines, [&](std::string_view line) {
+    ++number;
+    std::string_view text = tk::trimmedView(line);
+    if (!text.starts_with("QSO:")) stationLine(text, station);
+  });
+  return number;
+}
+
+// Where the line after `at` starts, never between CR and LF.
+size_t nextLineStart(std::string_view report, size_t at) {
+  size_t end = report.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return report.size();
+  return end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+}  // namespace
+
+Parts partsOf(std::string_view report, const Header& header, std::size_t halvesFrom) {
+  // A long report in two halves side by side, on a core each: the second
+  // starts from the station the first one's header lines leave.
+  size_t split = report.size() >= halvesFrom ? nextLineStart(report, report.size() / 2) : report.size();
+  std::string_view first = report.substr(0, split), second = report.substr(split);
+  std::future<Stretch> later;
+  if (!second.empty())
+    later = std::async(std::launch::async | std::launch::deferred, [first, second, &header] {
+      Station station;
+      int before = linesBefore(first, station);
+      return recordsOf(second, before, station, header);
+    });
+  Stretch head = recordsOf(first, 0, Station{}, header);
+  Parts out;
+  out.skipped = std::move(head.skipped);
+  out.records.push_back(std::move(head.records));
+  if (later.valid()) {
+    Stretch tail = later.get();
+    out.skipped.insert(out.skipped.end(), std::make_move_iterator(tail.skipped.begin()),
+                       std::make_move_iterator(tail.skipped.end()));
+    out.records.push_back(std::move(tail.records));
+  }
   std::string& t = out.head;
   t = headerText("Ravnik ADIF export of " + header.source);
   t += kEol;
@@ -339,8 +405,11 @@ Parts partsOf(std::string_view report, const Header& header) {
 
 Export fromReport(std::string_view report, const Header& header) {
   Parts parts = partsOf(report, header);
-  Export out{std::move(parts.records), std::move(parts.skipped)};
-  out.text.insert(0, parts.head);
+  Export out{std::move(parts.head), std::move(parts.skipped)};
+  size_t size = out.text.size();
+  for (const std::string& r : parts.records) size += r.size();
+  out.text.reserve(size);
+  for (const std::string& r : parts.records) out.text += r;
   return out;
 }
 

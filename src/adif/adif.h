@@ -2,6 +2,7 @@
 #pragma once
 // ADIF 3.1 export of the report: every "QSO:" line as one record for the
 // operator's general station log. Pure: bytes in, bytes out.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,15 +32,18 @@ struct Export {
 // The report in code page 1251, lines ended by CR, LF or CR LF.
 Export fromReport(std::string_view report, const Header& header);
 
-// The same export as its two parts, the file being `head` then `records`:
+// The same export in parts, the file being `head` then each of `records`:
 // written one after the other, the records are never moved to make room
 // for the header (which lists the lines left out, known only at the end).
+// A report of `halvesFrom` bytes or more is read in two halves at once,
+// each on a thread of its own.
 struct Parts {
   std::string head;
-  std::string records;
+  std::vector<std::string> records;
   std::vector<Export::Skipped> skipped;
 };
-Parts partsOf(std::string_view report, const Header& header);
+inline constexpr std::size_t kHalvesFrom = 1 << 20;
+Parts partsOf(std::string_view report, const Header& header, std::size_t halvesFrom = kHalvesFrom);
 
 // The rig's frequencies are kept beside the report, one line per recorded
 // contact: its sent number, a blank, the frequency in Hz. The report's bytes

@@ -92,10 +92,12 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
   return e.skipped.empty() ? 0 : 1;
 }
 
-BesideReport::BesideReport(Program& program, std::string_view saved) : program_(program) {
+BesideReport::BesideReport(Program& program, std::string_view saved, std::shared_ptr<const void> holder)
+    : program_(program), holder_(std::move(holder)) {
   tk::Application& app = program.app;
   tk::Path report = program.Form1.reportPath();
   path_ = pathFor(report);
+  temp_ = path_ + ".saving";
   // When the file was made is no contest data: the system's own UTC, not
   // the offset box.
   tk::DateTime ut = app.clock().utc();
@@ -109,15 +111,51 @@ BesideReport::BesideReport(Program& program, std::string_view saved) : program_(
                       [saved, header = std::move(header)] { return partsOf(saved, header); });
 }
 
-void BesideReport::wait() const { parts_.wait(); }
+BesideReport::~BesideReport() {
+  if (parts_.valid()) parts_.wait();
+  // Not renamed into place: the report was not saved.
+  if (file_) {
+    file_.reset();
+    program_.app.files().remove(temp_);
+  }
+}
 
-void BesideReport::write() {
+void BesideReport::failed(const tk::IoError& error) {
+  failure_ = "Cannot create file \"" + path_.text() + "\". " + tk::systemErrorText(error.err());
+  file_.reset();
+  program_.app.files().remove(temp_);
+}
+
+void BesideReport::writeTemporary() {
   Parts parts = parts_.get();
   try {
-    program_.app.files().writeBeside(path_, {parts.head, parts.records});
+    // Made afresh: a link planted in its place is never written through.
+    file_.emplace(program_.app.files().createFresh(temp_));
+    file_->write(parts.head);
+    for (const std::string& records : parts.records) file_->write(records);
+    file_->startWriteback();
   } catch (const tk::IoError& error) {
-    program_.app.reportError("Cannot create file \"" + path_.text() + "\". " + tk::systemErrorText(error.err()));
+    failed(error);
   }
+}
+
+void BesideReport::finish() {
+  if (parts_.valid()) writeTemporary();
+  tk::FileSystem& fs = program_.app.files();
+  try {
+    if (file_) {
+      file_->sync();
+      file_->close();
+      file_.reset();
+      fs.rename(temp_, path_);
+      // Until its folder is synced, a crash may lose the new name.
+      tk::Path folder = path_.folder();
+      fs.syncFolder(folder.empty() ? tk::Path(path_.absolute() ? "/" : ".") : folder);
+    }
+  } catch (const tk::IoError& error) {
+    failed(error);
+  }
+  if (!failure_.empty()) program_.app.reportError(failure_);
 }
 
 }  // namespace adif

@@ -89,6 +89,10 @@ void File::sync() {
   if (::fdatasync(fd_) != 0) fs_->fail(errno, path_);
 }
 
+void File::startWriteback() noexcept {
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void File::close() {
   int fd = fd_;
   fd_ = -1;

@@ -44,6 +44,9 @@ class File {
   void write(std::string_view bytes);
   // Reaches the disk before returning (fdatasync).
   void sync();
+  // Sets the bytes written so far on their way to the disk and returns at
+  // once: a later sync() then waits less. Only a hint; nothing fails.
+  void startWriteback() noexcept;
   void close();
   std::string readAll();
   // Every byte from `offset` on, but no more than `most`.
