@@ -145,7 +145,7 @@ typing() {
 ONLY_STARTUP=${ONLY_STARTUP:-0}
 [ "$ONLY_STARTUP" = 1 ] && SKIP_BIG=1
 echo "generating the logs" >&2
-[ "$ONLY_STARTUP" = 1 ] || [ "$BIG_ONLY" = 1 ] || make_log 100000 "$WORK/gen/log100k"
+[ "$ONLY_STARTUP" = 1 ] || [ "${BIG_ONLY:-0}" = 1 ] || make_log 100000 "$WORK/gen/log100k"
 [ "${SKIP_BIG:-0}" = 1 ] || make_log "$BIG" "$WORK/gen/logbig"
 copy_log() { rm -rf "$WORK/run"; mkdir -p "$WORK/run"; cp -r "$WORK/gen/$1" "$WORK/run/Q3AAA_04.03.2012"; echo "$WORK/run/Q3AAA_04.03.2012"; }
 # Plain text of a log's report for the bare editor.

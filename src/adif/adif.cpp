@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
-#include <future>
-#include <iterator>
+#include <condition_variable>
+#include <exception>
+#include <system_error>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -359,37 +361,14 @@ size_t nextLineStart(std::string_view report, size_t at) {
   return end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
 }
 
-}  // namespace
-
-Parts partsOf(std::string_view report, const Header& header, std::size_t halvesFrom) {
-  // A long report in two halves side by side, on a core each: the second
-  // starts from the station the first one's header lines leave.
-  size_t split = report.size() >= halvesFrom ? nextLineStart(report, report.size() / 2) : report.size();
-  std::string_view first = report.substr(0, split), second = report.substr(split);
-  std::future<Stretch> later;
-  if (!second.empty())
-    later = std::async(std::launch::async | std::launch::deferred, [first, second, &header] {
-      Station station;
-      int before = linesBefore(first, station);
-      return recordsOf(second, before, station, header);
-    });
-  Stretch head = recordsOf(first, 0, Station{}, header);
-  Parts out;
-  out.skipped = std::move(head.skipped);
-  out.records.push_back(std::move(head.records));
-  if (later.valid()) {
-    Stretch tail = later.get();
-    out.skipped.insert(out.skipped.end(), std::make_move_iterator(tail.skipped.begin()),
-                       std::make_move_iterator(tail.skipped.end()));
-    out.records.push_back(std::move(tail.records));
-  }
-  std::string& t = out.head;
-  t = headerText("Ravnik ADIF export of " + header.source);
+// The file's head: what it is, the lines left out, the header fields.
+std::string headOf(const Header& header, const std::vector<Export::Skipped>& skipped) {
+  std::string t = headerText("Ravnik ADIF export of " + header.source);
   t += kEol;
-  if (!out.skipped.empty()) {
+  if (!skipped.empty()) {
     t += "Lines of the report not exported (correct them in the report and export again):";
     t += kEol;
-    for (const Export::Skipped& s : out.skipped) {
+    for (const Export::Skipped& s : skipped) {
       t += "line " + std::to_string(s.lineNumber) + ": " + headerText(s.line);
       t += kEol;
     }
@@ -400,6 +379,128 @@ Parts partsOf(std::string_view report, const Header& header, std::size_t halvesF
   t += field("CREATED_TIMESTAMP", header.created) + std::string(kEol);
   t += "<EOH>";
   t += kEol;
+  return t;
+}
+
+}  // namespace
+
+struct Build::State {
+  std::string_view report;
+  Header header;
+  // Piece i is the lines [bounds[i], bounds[i + 1]).
+  std::vector<size_t> bounds;
+  // Where each piece starts: the lines before it and the station they leave.
+  std::vector<std::pair<int, Station>> starts;
+  std::vector<Stretch> made;
+  std::vector<char> done;
+  bool scanning = false, scanned = false;
+  std::exception_ptr failure;
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+
+  size_t pieces() const { return bounds.size() - 1; }
+  std::string_view piece(size_t i) const { return report.substr(bounds[i], bounds[i + 1] - bounds[i]); }
+
+  // Each worker takes the next piece not yet taken, so that they are made
+  // in order; the first one reads where each starts before that.
+  void work() {
+    try {
+      std::unique_lock lock(mutex);
+      if (!scanning) {
+        scanning = true;
+        lock.unlock();
+        std::vector<std::pair<int, Station>> found{{0, Station{}}};
+        for (size_t i = 0; i + 1 < pieces(); ++i) {
+          std::pair<int, Station> at = found.back();
+          at.first += linesBefore(piece(i), at.second);
+          found.push_back(std::move(at));
+        }
+        lock.lock();
+        starts = std::move(found);
+        scanned = true;
+        changed.notify_all();
+      }
+      changed.wait(lock, [this] { return scanned || failure; });
+      lock.unlock();
+      for (size_t i; (i = next++) < pieces();) {
+        Stretch stretch = recordsOf(piece(i), starts[i].first, starts[i].second, header);
+        lock.lock();
+        made[i] = std::move(stretch);
+        done[i] = 1;
+        changed.notify_all();
+        lock.unlock();
+      }
+    } catch (...) {
+      std::lock_guard hold(mutex);
+      failure = std::current_exception();
+      changed.notify_all();
+    }
+  }
+};
+
+Build::Build(std::string_view report, Header header, std::size_t pieceBytes, int threads)
+    : state_(std::make_shared<State>()) {
+  State& s = *state_;
+  s.report = report;
+  s.header = std::move(header);
+  s.bounds.push_back(0);
+  while (s.bounds.back() < report.size()) {
+    size_t at = s.bounds.back() + std::max<size_t>(pieceBytes, 1);
+    s.bounds.push_back(at >= report.size() ? report.size() : nextLineStart(report, at - 1));
+  }
+  if (s.bounds.size() == 1) s.bounds.push_back(0);
+  s.made.resize(s.pieces());
+  s.done.resize(s.pieces());
+  threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), s.pieces()));
+  for (int i = 0; i < threads; ++i) {
+    try {
+      workers_.emplace_back([state = state_] { state->work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: made here and now.
+      if (workers_.empty()) s.work();
+      break;
+    }
+  }
+}
+
+Build::~Build() {
+  state_->next = state_->pieces();
+  for (std::thread& t : workers_) t.join();
+}
+
+size_t Build::pieces() const { return state_->pieces(); }
+
+std::string Build::takeRecords(size_t i) {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  s.changed.wait(lock, [&] { return s.done[i] || s.failure; });
+  if (s.failure) std::rethrow_exception(s.failure);
+  return std::move(s.made[i].records);
+}
+
+std::vector<Export::Skipped> Build::skipped() {
+  std::vector<Export::Skipped> all;
+  for (size_t i = 0; i < pieces(); ++i) {
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] { return s.done[i] || s.failure; });
+    if (s.failure) std::rethrow_exception(s.failure);
+    all.insert(all.end(), s.made[i].skipped.begin(), s.made[i].skipped.end());
+  }
+  return all;
+}
+
+std::string Build::head() { return headOf(state_->header, skipped()); }
+
+std::string Build::headIfNoneSkipped() const { return headOf(state_->header, {}); }
+
+Parts partsOf(std::string_view report, const Header& header, std::size_t pieceBytes) {
+  Build build(report, header, pieceBytes);
+  Parts out;
+  for (size_t i = 0; i < build.pieces(); ++i) out.records.push_back(build.takeRecords(i));
+  out.skipped = build.skipped();
+  out.head = headOf(header, out.skipped);
   return out;
 }
 

@@ -4,6 +4,8 @@
 // operator's general station log. Pure: bytes in, bytes out.
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,15 +37,40 @@ Export fromReport(std::string_view report, const Header& header);
 // The same export in parts, the file being `head` then each of `records`:
 // written one after the other, the records are never moved to make room
 // for the header (which lists the lines left out, known only at the end).
-// A report of `halvesFrom` bytes or more is read in two halves at once,
-// each on a thread of its own.
 struct Parts {
   std::string head;
   std::vector<std::string> records;
   std::vector<Export::Skipped> skipped;
 };
-inline constexpr std::size_t kHalvesFrom = 1 << 20;
-Parts partsOf(std::string_view report, const Header& header, std::size_t halvesFrom = kHalvesFrom);
+// Pieces of about this many bytes of the report are read at once.
+inline constexpr std::size_t kPieceBytes = 4 << 20;
+Parts partsOf(std::string_view report, const Header& header, std::size_t pieceBytes = kPieceBytes);
+
+// The export made piece by piece on `threads` threads of its own, each
+// piece of whole lines of about `pieceBytes` of the report, in the report's
+// order: the first pieces can be written while later ones are made. The
+// report must stay as it is while the build lives; a destroyed build waits
+// for its threads.
+class Build {
+ public:
+  Build(std::string_view report, Header header, std::size_t pieceBytes = kPieceBytes, int threads = 2);
+  Build(const Build&) = delete;
+  Build& operator=(const Build&) = delete;
+  ~Build();
+  std::size_t pieces() const;
+  // The records of piece `i`, once it is made, taken out of the build.
+  std::string takeRecords(std::size_t i);
+  // Once every piece is made: the lines left out, and the head naming them.
+  std::vector<Export::Skipped> skipped();
+  std::string head();
+  // The head when no line is left out, known at once.
+  std::string headIfNoneSkipped() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+  std::vector<std::thread> workers_;
+};
 
 // The rig's frequencies are kept beside the report, one line per recorded
 // contact: its sent number, a blank, the frequency in Hz. The report's bytes

@@ -81,9 +81,12 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
   } catch (const tk::IoError& e) {
     return failed(report, e);
   }
-  Export e = fromReport(bytes, {RAVNIK_VERSION, created, fileName(report), keptFrequencies(fs, report)});
+  // Written in its parts: a long export is never copied whole.
+  Parts e = partsOf(bytes, {RAVNIK_VERSION, created, fileName(report), keptFrequencies(fs, report)});
+  std::vector<std::string_view> pieces{e.head};
+  pieces.insert(pieces.end(), e.records.begin(), e.records.end());
   try {
-    fs.writeBeside(out, e.text);
+    fs.writeBeside(out, pieces);
   } catch (const tk::IoError& error) {
     return failed(out, error);
   }
@@ -106,13 +109,11 @@ BesideReport::BesideReport(Program& program, std::string_view saved, std::shared
                 ut.second);
   // The files are read here: the thread only turns bytes into bytes.
   Header header{RAVNIK_VERSION, created, fileName(report), keptFrequencies(app.files(), report)};
-  // Where no thread can be had, built when it is wanted.
-  parts_ = std::async(std::launch::async | std::launch::deferred,
-                      [saved, header = std::move(header)] { return partsOf(saved, header); });
+  build_.emplace(saved, std::move(header));
 }
 
 BesideReport::~BesideReport() {
-  if (parts_.valid()) parts_.wait();
+  build_.reset();
   // Not renamed into place: the report was not saved.
   if (file_) {
     file_.reset();
@@ -127,20 +128,35 @@ void BesideReport::failed(const tk::IoError& error) {
 }
 
 void BesideReport::writeTemporary() {
-  Parts parts = parts_.get();
+  written_ = true;
+  tk::FileSystem& fs = program_.app.files();
   try {
     // Made afresh: a link planted in its place is never written through.
-    file_.emplace(program_.app.files().createFresh(temp_));
-    file_->write(parts.head);
-    for (const std::string& records : parts.records) file_->write(records);
-    file_->startWriteback();
+    file_.emplace(fs.createFresh(temp_));
+    // Each piece on its way to the disk as soon as it is made, after the
+    // head of an export that leaves no line out, as nearly every one does.
+    std::vector<std::string> records;
+    file_->write(build_->headIfNoneSkipped());
+    for (size_t i = 0; i < build_->pieces(); ++i) {
+      records.push_back(build_->takeRecords(i));
+      file_->write(records.back());
+      file_->startWriteback();
+    }
+    if (!build_->skipped().empty()) {
+      // The head names the lines left out: written again with it.
+      file_.reset();
+      file_.emplace(fs.createFresh(temp_));
+      file_->write(build_->head());
+      for (const std::string& r : records) file_->write(r);
+      file_->startWriteback();
+    }
   } catch (const tk::IoError& error) {
     failed(error);
   }
 }
 
 void BesideReport::finish() {
-  if (parts_.valid()) writeTemporary();
+  if (!written_) writeTemporary();
   tk::FileSystem& fs = program_.app.files();
   try {
     if (file_) {

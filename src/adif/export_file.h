@@ -3,7 +3,6 @@
 // Writing the ADIF export: from the command line for any report, and beside
 // the report when the operator finishes the log.
 #include <ctime>
-#include <future>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -57,7 +56,8 @@ class BesideReport {
   void failed(const tk::IoError& error);
   Program& program_;
   tk::Path path_, temp_;
-  std::future<Parts> parts_;
+  std::optional<Build> build_;
+  bool written_ = false;
   std::optional<tk::File> file_;
   std::string failure_;
   std::shared_ptr<const void> holder_;

@@ -227,9 +227,9 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
     adif::Export e = adif::fromReport(c.report, kHeader);
     // The finish writes the parts one after the other: the same file, read
     // whole or in two halves side by side.
-    for (size_t halvesFrom : {adif::kHalvesFrom, size_t{0}}) {
-      adif::Parts parts = adif::partsOf(c.report, kHeader, halvesFrom);
-      EXPECT_EQ(inOne(parts), e.text) << halvesFrom;
+    for (size_t pieceBytes : {adif::kPieceBytes, size_t{1}, size_t{60}}) {
+      adif::Parts parts = adif::partsOf(c.report, kHeader, pieceBytes);
+      EXPECT_EQ(inOne(parts), e.text) << pieceBytes;
       EXPECT_TRUE(parts.head.ends_with("<EOH>\r\n")) << parts.head;
       EXPECT_EQ(parts.skipped.size(), e.skipped.size());
     }
@@ -249,40 +249,41 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
 }
 
 // The rig's frequency kept beside the report, by sent number.
-// Read in two halves, the second starts where a line starts, from what the
-// header lines of the first left and with their count: wherever the middle
-// falls (inside a line, on a CR, between CR and LF), the export is the one
-// read whole, byte for byte, lines left out and their numbers too.
-TEST(AdifTest, AReportReadInTwoHalvesGivesTheSameExport) {
+// Read in pieces, each starts where a line starts, from what the header
+// lines before it left and with their count: wherever a piece's end falls
+// (inside a line, on a CR, between CR and LF), the export is the one read
+// whole, byte for byte, lines left out and their numbers too.
+TEST(AdifTest, AReportReadInPiecesGivesTheSameExport) {
   const std::vector<std::string> lines = {
       "START-OF-LOG: 2.0", "CALLSIGN: Q3AAA", "LOCATION: AA00AA", kExampleLines[0], "QSO: 14000 broken",
       kExampleLines[3], "CONTEST: OTHER.", "OPERATORS: q3bbb", "", kExampleLines[1], "LOCATION: nowhere",
       kExampleLines[4], "QSO: 99999 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BC          599 005 XYZ",
       kExampleLines[2], "CALLSIGN: Q3ZZZ", kExampleLines[5], "END-OF-LOG:"};
   const char* breaks[] = {"\r", "\r\n", "\n", "\r\n\r\n", "\r"};
-  int halved = 0;
+  int pieced = 0;
   for (size_t count = 1; count <= lines.size(); ++count) {
     for (size_t pad = 0; pad < 4; ++pad) {
       std::string report = lines[0] + std::string(pad, ' ');
       for (size_t i = 1; i < count; ++i) report += breaks[i % std::size(breaks)] + lines[i];
       for (const std::string end : {"", "\r\n"}) {
-        SCOPED_TRACE(report + end);
         adif::Parts whole = adif::partsOf(report + end, kHeader, std::string::npos);
-        adif::Parts halves = adif::partsOf(report + end, kHeader, 0);
         ASSERT_EQ(whole.records.size(), 1u);
-        halved += halves.records.size() == 2;
-        EXPECT_EQ(inOne(halves), inOne(whole));
-        ASSERT_EQ(halves.skipped.size(), whole.skipped.size());
-        for (size_t i = 0; i < whole.skipped.size(); ++i) {
-          EXPECT_EQ(halves.skipped[i].lineNumber, whole.skipped[i].lineNumber);
-          EXPECT_EQ(halves.skipped[i].line, whole.skipped[i].line);
+        for (size_t pieceBytes : {0, 1, 2, 3, 5, 13, 40, 81, 100, 250}) {
+          SCOPED_TRACE(report + end + " in pieces of " + std::to_string(pieceBytes));
+          adif::Parts pieces = adif::partsOf(report + end, kHeader, pieceBytes);
+          pieced += pieces.records.size() > 1;
+          EXPECT_EQ(inOne(pieces), inOne(whole));
+          ASSERT_EQ(pieces.skipped.size(), whole.skipped.size());
+          for (size_t i = 0; i < whole.skipped.size(); ++i) {
+            EXPECT_EQ(pieces.skipped[i].lineNumber, whole.skipped[i].lineNumber);
+            EXPECT_EQ(pieces.skipped[i].line, whole.skipped[i].line);
+          }
         }
       }
     }
   }
-  EXPECT_GT(halved, 100);
-  // The table's reports read whole are checked line by line above; this
-  // long one is read whole and halved and names its two bad lines.
+  EXPECT_GT(pieced, 1000);
+  // Lines left out are among those compared: the long report names two.
   adif::Parts whole = adif::partsOf(joined(lines, "\r"), kHeader, std::string::npos);
   std::vector<int> numbers;
   for (const auto& s : whole.skipped) numbers.push_back(s.lineNumber);
