@@ -203,7 +203,15 @@ void BM_ModelAdifExport(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(adif::partsOf(report, kAdifHeader));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(report.size()));
 }
-BENCHMARK(BM_ModelAdifExport)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelAdifExport)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same read whole on one thread: what the halves side by side save.
+void BM_ModelAdifExport_OneThread(benchmark::State& state) {
+  std::string report = adifReport(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(adif::partsOf(report, kAdifHeader, std::string::npos));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(report.size()));
+}
+BENCHMARK(BM_ModelAdifExport_OneThread)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ModelAdifExport_PlainCopy(benchmark::State& state) {
   std::string report = adifReport(state.range(0));

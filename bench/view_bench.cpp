@@ -266,10 +266,10 @@ double changedMs(const std::string& path) {
 
 // "Сохранить отчёт и выйти" as the operator's finish does it: END-OF-LOG
 // added, the report saved, the ADIF export written beside it, the program
-// ended. Each run finishes a fresh program. The export is built while the
-// report is written and written after it: `adif_ms` is the time from the
-// report's rename to the export's, `without_adif_ms` the rest, to read
-// beside BM_OffscreenFinish_PlainWrite/n/0.
+// ended. Each run finishes a fresh program. The export is built and written
+// beside its name while the report is written and synced, and renamed after
+// it: `adif_ms` is the time from the report's rename to the export's,
+// `without_adif_ms` the rest, to read beside BM_OffscreenFinish_PlainWrite/n/0.
 void BM_OffscreenFinish_View(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   double finish = 0, adif = 0;
@@ -301,7 +301,7 @@ void BM_OffscreenFinish_PlainWrite(benchmark::State& state) {
   Contest contest(static_cast<int>(state.range(0)));
   std::string report = withEndOfLog(crlfLines(testing_support::readFile(contest.reportPath())));
   std::string path = contest.reportPath(), adi = adif::pathFor(contest.reportPath()).text();
-  adif::BesideReport(contest.program(), report).write();
+  adif::BesideReport(contest.program(), report).finish();
   std::string exported = testing_support::readFile(adi);
   for (auto _ : state) {
     plainWrite(path, report);

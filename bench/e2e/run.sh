@@ -14,7 +14,9 @@
 # after which a caret stops blinking), TYPED (20) the callsigns typed and
 # erased in the keys' figure, BIG (1000000) the contacts of the large log,
 # SKIP_BIG=1 leaves the large log out, ONLY_STARTUP=1 measures the start-ups
-# alone, FINISH_ONLY=1 only the finish of the large log and its references.
+# alone, FINISH_ONLY=1 only the finish of the large log and its references,
+# BIG_ONLY=1 the large log's part of the full run alone (tour window, editor
+# open, finish).
 BUILD=$(readlink -f "${1:-build}")
 source "$(dirname "$(readlink -f "$0")")/../../tests/e2e/lib.bash" "$BUILD/ravnik" "$BUILD"
 BARE="$BUILD/ravnik_bare"
@@ -143,7 +145,7 @@ typing() {
 ONLY_STARTUP=${ONLY_STARTUP:-0}
 [ "$ONLY_STARTUP" = 1 ] && SKIP_BIG=1
 echo "generating the logs" >&2
-[ "$ONLY_STARTUP" = 1 ] || make_log 100000 "$WORK/gen/log100k"
+[ "$ONLY_STARTUP" = 1 ] || [ "${BIG_ONLY:-0}" = 1 ] || make_log 100000 "$WORK/gen/log100k"
 [ "${SKIP_BIG:-0}" = 1 ] || make_log "$BIG" "$WORK/gen/logbig"
 copy_log() { rm -rf "$WORK/run"; mkdir -p "$WORK/run"; cp -r "$WORK/gen/$1" "$WORK/run/Q3AAA_04.03.2012"; echo "$WORK/run/Q3AAA_04.03.2012"; }
 # Plain text of a log's report for the bare editor.
@@ -157,9 +159,10 @@ run_until_mapped "" Bare "$BARE" label
 stop
 
 FINISH_ONLY=${FINISH_ONLY:-0}
+BIG_ONLY=${BIG_ONLY:-0}
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
-  if [ "$FINISH_ONLY" != 1 ]; then
+  if [ "$FINISH_ONLY" != 1 ] && [ "$BIG_ONLY" != 1 ]; then
   # Start-up to the station window and the memory after it, beside a bare
   # window linked to the same libraries, STARTS times each, in turn.
   for _ in $(seq "$STARTS"); do
@@ -228,6 +231,7 @@ for round in $(seq "$ROUNDS"); do
   if [ "${SKIP_BIG:-0}" = 1 ]; then PROGRAM_ENV=(); continue; fi
   folder=$(copy_log logbig)
   if [ "$FINISH_ONLY" != 1 ]; then
+  PROGRAM_ENV=("${IN_TOUR[@]}")
   run_until_mapped "" QSO ./ravnik --continue "$folder"
   click_in QSO 88 72
   keys F12

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <exception>
+#include <system_error>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -254,7 +258,13 @@ std::string ascii(std::string_view cp1251) {
   icu::Transliterator* t = transliterator();
   if (!t) return {};
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(tk::toUtf8(cp1251));
-  t->transliterate(u);
+  {
+    // The export is built on two threads; a transliterator is not
+    // promised to be safe for both at once, and few values need it.
+    static std::mutex one;
+    std::lock_guard lock(one);
+    t->transliterate(u);
+  }
   std::string r;
   u.toUTF8String(r);
   return printableAscii(r) ? r : std::string();
@@ -287,43 +297,78 @@ std::string megahertz(long long hz) {
   return std::to_string(hz / 1'000'000) + '.' + std::string(6 - fraction.size(), '0') + fraction;
 }
 
-Parts partsOf(std::string_view report, const Header& header) {
-  Parts out;
-  Station station;
+namespace {
+
+// A header line of the report changes what every later record carries;
+// false for any other line.
+bool stationLine(std::string_view text, Station& station) {
+  std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
+  if (text.starts_with("CONTEST:")) {
+    std::string name = ascii(tk::trim(value));
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (!name.empty()) station.contest = name;
+  } else if (text.starts_with("OPERATORS:")) {
+    station.operatorCall = ascii(firstCall(value));
+    station.operatorsLine = !station.operatorCall.empty();
+  } else if (text.starts_with("CALLSIGN:") && !station.operatorsLine) {
+    station.operatorCall = ascii(firstCall(value));
+  } else if (text.starts_with("LOCATION:")) {
+    station.grid = gridOf(value);
+  } else {
+    return false;
+  }
+  station.changed();
+  return true;
+}
+
+struct Stretch {
+  std::string records;
+  std::vector<Export::Skipped> skipped;
+};
+
+// The records of `lines`, a stretch of whole lines of the report that
+// follows `before` lines, for the station those lines left.
+Stretch recordsOf(std::string_view lines, int before, Station station, const Header& header) {
+  Stretch out;
   // A record is about three times its line.
-  std::string& records = out.records;
-  records.reserve(report.size() / 16 * 52 + 4096);
-  int number = 0;
-  qso::eachReportLine(report, [&](std::string_view line) {
+  out.records.reserve(lines.size() / 16 * 52 + 4096);
+  int number = before;
+  qso::eachReportLine(lines, [&](std::string_view line) {
     ++number;
     std::string_view text = tk::trimmedView(line);
-    std::string_view value = text.substr(std::min(text.find(':') + 1, text.size()));
-    if (text.starts_with("CONTEST:")) {
-      std::string name = ascii(tk::trim(value));
-      while (!name.empty() && name.back() == '.') name.pop_back();
-      if (!name.empty()) station.contest = name;
-      station.changed();
-    } else if (text.starts_with("OPERATORS:")) {
-      station.operatorCall = ascii(firstCall(value));
-      station.operatorsLine = !station.operatorCall.empty();
-      station.changed();
-    } else if (text.starts_with("CALLSIGN:") && !station.operatorsLine) {
-      station.operatorCall = ascii(firstCall(value));
-      station.changed();
-    } else if (text.starts_with("LOCATION:")) {
-      station.grid = gridOf(value);
-      station.changed();
-    }
-    if (!text.starts_with("QSO:")) return;
-    if (!addRecord(records, line, station, header)) out.skipped.push_back({number, std::string(line)});
+    if (stationLine(text, station) || !text.starts_with("QSO:")) return;
+    if (!addRecord(out.records, line, station, header)) out.skipped.push_back({number, std::string(line)});
   });
-  std::string& t = out.head;
-  t = headerText("Ravnik ADIF export of " + header.source);
+  return out;
+}
+
+// How many lines `lines` holds, and the station they leave: the header
+// lines alone are read, far quicker than records are made.
+int linesBefore(std::string_view lines, Station& station) {
+  int number = 0;
+  qso::eachReportLine(lines, [&](std::string_view line) {
+    ++number;
+    std::string_view text = tk::trimmedView(line);
+    if (!text.starts_with("QSO:")) stationLine(text, station);
+  });
+  return number;
+}
+
+// Where the line after `at` starts, never between CR and LF.
+size_t nextLineStart(std::string_view report, size_t at) {
+  size_t end = report.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return report.size();
+  return end + (report.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// The file's head: what it is, the lines left out, the header fields.
+std::string headOf(const Header& header, const std::vector<Export::Skipped>& skipped) {
+  std::string t = headerText("Ravnik ADIF export of " + header.source);
   t += kEol;
-  if (!out.skipped.empty()) {
+  if (!skipped.empty()) {
     t += "Lines of the report not exported (correct them in the report and export again):";
     t += kEol;
-    for (const Export::Skipped& s : out.skipped) {
+    for (const Export::Skipped& s : skipped) {
       t += "line " + std::to_string(s.lineNumber) + ": " + headerText(s.line);
       t += kEol;
     }
@@ -334,13 +379,138 @@ Parts partsOf(std::string_view report, const Header& header) {
   t += field("CREATED_TIMESTAMP", header.created) + std::string(kEol);
   t += "<EOH>";
   t += kEol;
+  return t;
+}
+
+}  // namespace
+
+struct Build::State {
+  std::string_view report;
+  Header header;
+  // Piece i is the lines [bounds[i], bounds[i + 1]).
+  std::vector<size_t> bounds;
+  // Where each piece starts: the lines before it and the station they leave.
+  std::vector<std::pair<int, Station>> starts;
+  std::vector<Stretch> made;
+  std::vector<char> done;
+  bool scanning = false, scanned = false;
+  std::exception_ptr failure;
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+
+  size_t pieces() const { return bounds.size() - 1; }
+  std::string_view piece(size_t i) const { return report.substr(bounds[i], bounds[i + 1] - bounds[i]); }
+
+  // Each worker takes the next piece not yet taken, so that they are made
+  // in order; the first one reads where each starts before that.
+  void work() {
+    try {
+      std::unique_lock lock(mutex);
+      if (!scanning) {
+        scanning = true;
+        lock.unlock();
+        std::vector<std::pair<int, Station>> found{{0, Station{}}};
+        for (size_t i = 0; i + 1 < pieces(); ++i) {
+          std::pair<int, Station> at = found.back();
+          at.first += linesBefore(piece(i), at.second);
+          found.push_back(std::move(at));
+        }
+        lock.lock();
+        starts = std::move(found);
+        scanned = true;
+        changed.notify_all();
+      }
+      changed.wait(lock, [this] { return scanned || failure; });
+      lock.unlock();
+      for (size_t i; (i = next++) < pieces();) {
+        Stretch stretch = recordsOf(piece(i), starts[i].first, starts[i].second, header);
+        lock.lock();
+        made[i] = std::move(stretch);
+        done[i] = 1;
+        changed.notify_all();
+        lock.unlock();
+      }
+    } catch (...) {
+      std::lock_guard hold(mutex);
+      failure = std::current_exception();
+      changed.notify_all();
+    }
+  }
+};
+
+Build::Build(std::string_view report, Header header, std::size_t pieceBytes, int threads)
+    : state_(std::make_shared<State>()) {
+  State& s = *state_;
+  s.report = report;
+  s.header = std::move(header);
+  s.bounds.push_back(0);
+  while (s.bounds.back() < report.size()) {
+    size_t at = s.bounds.back() + std::max<size_t>(pieceBytes, 1);
+    s.bounds.push_back(at >= report.size() ? report.size() : nextLineStart(report, at - 1));
+  }
+  if (s.bounds.size() == 1) s.bounds.push_back(0);
+  s.made.resize(s.pieces());
+  s.done.resize(s.pieces());
+  threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), s.pieces()));
+  for (int i = 0; i < threads; ++i) {
+    try {
+      workers_.emplace_back([state = state_] { state->work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: made here and now.
+      if (workers_.empty()) s.work();
+      break;
+    }
+  }
+}
+
+Build::~Build() {
+  state_->next = state_->pieces();
+  for (std::thread& t : workers_) t.join();
+}
+
+size_t Build::pieces() const { return state_->pieces(); }
+
+std::string Build::takeRecords(size_t i) {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  s.changed.wait(lock, [&] { return s.done[i] || s.failure; });
+  if (s.failure) std::rethrow_exception(s.failure);
+  return std::move(s.made[i].records);
+}
+
+std::vector<Export::Skipped> Build::skipped() {
+  std::vector<Export::Skipped> all;
+  for (size_t i = 0; i < pieces(); ++i) {
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] { return s.done[i] || s.failure; });
+    if (s.failure) std::rethrow_exception(s.failure);
+    all.insert(all.end(), s.made[i].skipped.begin(), s.made[i].skipped.end());
+  }
+  return all;
+}
+
+std::string Build::head() { return headOf(state_->header, skipped()); }
+
+std::string Build::headIfNoneSkipped() const { return headOf(state_->header, {}); }
+
+Parts partsOf(std::string_view report, const Header& header, std::size_t pieceBytes) {
+  Build build(report, header, pieceBytes);
+  Parts out;
+  for (size_t i = 0; i < build.pieces(); ++i) out.records.push_back(build.takeRecords(i));
+  out.skipped = build.skipped();
+  out.head = headOf(header, out.skipped);
   return out;
 }
 
 Export fromReport(std::string_view report, const Header& header) {
   Parts parts = partsOf(report, header);
-  Export out{std::move(parts.records), std::move(parts.skipped)};
-  out.text.insert(0, parts.head);
+  Export out{std::move(parts.head), std::move(parts.skipped)};
+  size_t size = out.text.size();
+  for (const std::string& r : parts.records) size += r.size();
+  out.text.reserve(size);
+  for (const std::string& r : parts.records) out.text += r;
   return out;
 }
 

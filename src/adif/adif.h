@@ -2,7 +2,10 @@
 #pragma once
 // ADIF 3.1 export of the report: every "QSO:" line as one record for the
 // operator's general station log. Pure: bytes in, bytes out.
+#include <cstddef>
 #include <map>
+#include <memory>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,15 +34,43 @@ struct Export {
 // The report in code page 1251, lines ended by CR, LF or CR LF.
 Export fromReport(std::string_view report, const Header& header);
 
-// The same export as its two parts, the file being `head` then `records`:
+// The same export in parts, the file being `head` then each of `records`:
 // written one after the other, the records are never moved to make room
 // for the header (which lists the lines left out, known only at the end).
 struct Parts {
   std::string head;
-  std::string records;
+  std::vector<std::string> records;
   std::vector<Export::Skipped> skipped;
 };
-Parts partsOf(std::string_view report, const Header& header);
+// Pieces of about this many bytes of the report are read at once.
+inline constexpr std::size_t kPieceBytes = 4 << 20;
+Parts partsOf(std::string_view report, const Header& header, std::size_t pieceBytes = kPieceBytes);
+
+// The export made piece by piece on `threads` threads of its own, each
+// piece of whole lines of about `pieceBytes` of the report, in the report's
+// order: the first pieces can be written while later ones are made. The
+// report must stay as it is while the build lives; a destroyed build waits
+// for its threads.
+class Build {
+ public:
+  Build(std::string_view report, Header header, std::size_t pieceBytes = kPieceBytes, int threads = 2);
+  Build(const Build&) = delete;
+  Build& operator=(const Build&) = delete;
+  ~Build();
+  std::size_t pieces() const;
+  // The records of piece `i`, once it is made, taken out of the build.
+  std::string takeRecords(std::size_t i);
+  // Once every piece is made: the lines left out, and the head naming them.
+  std::vector<Export::Skipped> skipped();
+  std::string head();
+  // The head when no line is left out, known at once.
+  std::string headIfNoneSkipped() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+  std::vector<std::thread> workers_;
+};
 
 // The rig's frequencies are kept beside the report, one line per recorded
 // contact: its sent number, a blank, the frequency in Hz. The report's bytes

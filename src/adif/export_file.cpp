@@ -81,9 +81,12 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
   } catch (const tk::IoError& e) {
     return failed(report, e);
   }
-  Export e = fromReport(bytes, {RAVNIK_VERSION, created, fileName(report), keptFrequencies(fs, report)});
+  // Written in its parts: a long export is never copied whole.
+  Parts e = partsOf(bytes, {RAVNIK_VERSION, created, fileName(report), keptFrequencies(fs, report)});
+  std::vector<std::string_view> pieces{e.head};
+  pieces.insert(pieces.end(), e.records.begin(), e.records.end());
   try {
-    fs.writeBeside(out, e.text);
+    fs.writeBeside(out, pieces);
   } catch (const tk::IoError& error) {
     return failed(out, error);
   }
@@ -92,10 +95,12 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
   return e.skipped.empty() ? 0 : 1;
 }
 
-BesideReport::BesideReport(Program& program, std::string_view saved) : program_(program) {
+BesideReport::BesideReport(Program& program, std::string_view saved, std::shared_ptr<const void> holder)
+    : program_(program), holder_(std::move(holder)) {
   tk::Application& app = program.app;
   tk::Path report = program.Form1.reportPath();
   path_ = pathFor(report);
+  temp_ = path_ + ".saving";
   // When the file was made is no contest data: the system's own UTC, not
   // the offset box.
   tk::DateTime ut = app.clock().utc();
@@ -104,20 +109,69 @@ BesideReport::BesideReport(Program& program, std::string_view saved) : program_(
                 ut.second);
   // The files are read here: the thread only turns bytes into bytes.
   Header header{RAVNIK_VERSION, created, fileName(report), keptFrequencies(app.files(), report)};
-  // Where no thread can be had, built when it is wanted.
-  parts_ = std::async(std::launch::async | std::launch::deferred,
-                      [saved, header = std::move(header)] { return partsOf(saved, header); });
+  build_.emplace(saved, std::move(header));
 }
 
-void BesideReport::wait() const { parts_.wait(); }
-
-void BesideReport::write() {
-  Parts parts = parts_.get();
-  try {
-    program_.app.files().writeBeside(path_, {parts.head, parts.records});
-  } catch (const tk::IoError& error) {
-    program_.app.reportError("Cannot create file \"" + path_.text() + "\". " + tk::systemErrorText(error.err()));
+BesideReport::~BesideReport() {
+  build_.reset();
+  // Not renamed into place: the report was not saved.
+  if (file_) {
+    file_.reset();
+    program_.app.files().remove(temp_);
   }
+}
+
+void BesideReport::failed(const tk::IoError& error) {
+  failure_ = "Cannot create file \"" + path_.text() + "\". " + tk::systemErrorText(error.err());
+  file_.reset();
+  program_.app.files().remove(temp_);
+}
+
+void BesideReport::writeTemporary() {
+  written_ = true;
+  tk::FileSystem& fs = program_.app.files();
+  try {
+    // Made afresh: a link planted in its place is never written through.
+    file_.emplace(fs.createFresh(temp_));
+    // Each piece on its way to the disk as soon as it is made, after the
+    // head of an export that leaves no line out, as nearly every one does.
+    std::vector<std::string> records;
+    file_->write(build_->headIfNoneSkipped());
+    for (size_t i = 0; i < build_->pieces(); ++i) {
+      records.push_back(build_->takeRecords(i));
+      file_->write(records.back());
+      file_->startWriteback();
+    }
+    if (!build_->skipped().empty()) {
+      // The head names the lines left out: written again with it.
+      file_.reset();
+      file_.emplace(fs.createFresh(temp_));
+      file_->write(build_->head());
+      for (const std::string& r : records) file_->write(r);
+      file_->startWriteback();
+    }
+  } catch (const tk::IoError& error) {
+    failed(error);
+  }
+}
+
+void BesideReport::finish() {
+  if (!written_) writeTemporary();
+  tk::FileSystem& fs = program_.app.files();
+  try {
+    if (file_) {
+      file_->sync();
+      file_->close();
+      file_.reset();
+      fs.rename(temp_, path_);
+      // Until its folder is synced, a crash may lose the new name.
+      tk::Path folder = path_.folder();
+      fs.syncFolder(folder.empty() ? tk::Path(path_.absolute() ? "/" : ".") : folder);
+    }
+  } catch (const tk::IoError& error) {
+    failed(error);
+  }
+  if (!failure_.empty()) program_.app.reportError(failure_);
 }
 
 }  // namespace adif

@@ -3,8 +3,9 @@
 // Writing the ADIF export: from the command line for any report, and beside
 // the report when the operator finishes the log.
 #include <ctime>
-#include <future>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,23 +33,34 @@ int exportCommand(tk::FileSystem& fs, const tk::Path& report, const tk::Path& ou
                   std::ostream& err);
 
 // <CALL>.adi beside the report, from the report's final text `saved`: built
-// on a thread of its own from the start, while the report is written and
-// synced, and written once the report is saved. `saved` must stay as it is
-// until then; a destroyed export waits for its thread.
+// on threads of its own from the start, written beside its name while the
+// report is written and synced, and renamed into place only once the report
+// is saved. `saved` (held by `holder`, if given) must stay as it is until it
+// is written; a destroyed export waits for its threads and leaves no
+// temporary file. Any of the report's line breaks make the same export.
 class BesideReport {
  public:
-  BesideReport(Program& program, std::string_view saved);
+  BesideReport(Program& program, std::string_view saved, std::shared_ptr<const void> holder = {});
   BesideReport(const BesideReport&) = delete;
   BesideReport& operator=(const BesideReport&) = delete;
-  // Until the export is built, after which `saved` is no longer read.
-  void wait() const;
-  // Writes the file; a failure shows the error box and goes no further.
-  void write();
+  ~BesideReport();
+  // Waits for the export, after which `saved` is no longer read, and writes
+  // it to its temporary file, on its way to the disk. A failure is kept for
+  // finish() to show.
+  void writeTemporary();
+  // Once the report is saved: the export synced and renamed into place.
+  // A failure shows the error box and goes no further.
+  void finish();
 
  private:
+  void failed(const tk::IoError& error);
   Program& program_;
-  tk::Path path_;
-  std::future<Parts> parts_;
+  tk::Path path_, temp_;
+  std::optional<Build> build_;
+  bool written_ = false;
+  std::optional<tk::File> file_;
+  std::string failure_;
+  std::shared_ptr<const void> holder_;
 };
 
 }  // namespace adif

@@ -13,16 +13,20 @@
 tk::Text crlfLines(std::string_view text) {
   tk::Text r;
   r.reserve(text.size() + text.size() / 32);
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      r += "\r\n";
-    } else if (c == '\n') {
-      r += "\r\n";
-    } else {
-      r += c;
+  // A line at a time, the next CR and the next LF each looked for by
+  // memchr: a report of a million lines is made at the speed of a copy.
+  size_t cr = text.find('\r'), lf = text.find('\n');
+  for (size_t i = 0; i < text.size();) {
+    size_t end = std::min(cr, lf);
+    if (end == std::string_view::npos) {
+      r.append(text.substr(i));
+      break;
     }
+    r.append(text.substr(i, end - i));
+    r += "\r\n";
+    i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (cr < i) cr = text.find('\r', i);
+    if (lf < i) lf = text.find('\n', i);
   }
   return r;
 }
@@ -140,6 +144,7 @@ void TForm3::FormActivate() {
   // Every byte, NULs included: what follows a NUL must survive the next save.
   // Moved in with the room crlfLines left, which the finish's END-OF-LOG takes.
   Memo1.setText(crlfLines(shown_->bytes()));
+  shownRevision_ = Memo1.revision();
   shownPath_ = path;
   shownMark_ = std::move(mark);
   if (restored) station.sayReportRestored();
@@ -185,7 +190,8 @@ bool TForm3::checkShown(const tk::Path& path) {
                    "Check it and save again");
 }
 
-tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string_view text) {
+tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string_view text,
+                           const std::function<void()>& whileSyncing) {
   // Written beside the report and renamed over it: a full disk can never
   // leave a report cut short.
   tk::Path temp = path + ".saving";
@@ -196,6 +202,14 @@ tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string
     tk::FileMark written;
     try {
       file.write(text);
+    } catch (const tk::IoError&) {
+      throw tk::Error("Stream write error");
+    }
+    if (whileSyncing) {
+      file.startWriteback();
+      whileSyncing();
+    }
+    try {
       file.sync();
       written = file.mark(text);
       file.close();
@@ -224,13 +238,15 @@ void syncReplaced(tk::FileSystem& fs, const tk::Path& path) {
   }
 }
 
-bool TForm3::unsaved() const { return visible() && shown_ && Memo1.text() != crlfLines(shown_->bytes()); }
+bool TForm3::unsaved() const {
+  return visible() && shown_ && Memo1.revision() != shownRevision_ && Memo1.text() != crlfLines(shown_->bytes());
+}
 
-bool TForm3::save(const tk::Text& text, bool last) {
+bool TForm3::save(const tk::Text& text, bool last, const std::function<void()>& whileSyncing) {
   tk::FileSystem& fs = app().files();
   tk::Path path = program_.Form1.reportPath();
   bool missing = checkShown(path);
-  tk::FileMark written = replaceReport(fs, path, text);
+  tk::FileMark written = replaceReport(fs, path, text, whileSyncing);
   // Into the bytes kept before: a long report is copied, not allocated
   // again. The finish's save is the last, unless the folder sync fails.
   if (last)
@@ -260,9 +276,7 @@ void TForm3::Button1Click() {
   if (save(Memo1.text())) sayRewritten();
 }
 
-void TForm3::Button2Click() {
-  // Contacts recorded meanwhile go before the end line.
-  checkShown(program_.Form1.reportPath());
+void TForm3::closeMemo() {
   // A finish that failed left its end line above contacts recorded since:
   // the contest's robot would read none of them.
   if (earlierEndOfLog(Memo1.text())) {
@@ -273,15 +287,54 @@ void TForm3::Button2Click() {
   }
   // Appended, not set again: the widget adds the line, whatever the size.
   Memo1.appendText(endOfLogAddition(Memo1.text()));
-  // The export is built from the final text while the report is written and
-  // synced, and written only once the report is saved.
-  adif::BesideReport adif(program_, Memo1.text());
-  if (save(Memo1.text(), true)) {
-    // A box runs the event loop: the thread is done with the text first.
-    adif.wait();
-    sayRewritten();
+}
+
+void TForm3::Button2Click() {
+  // Contacts recorded meanwhile go before the end line.
+  checkShown(program_.Form1.reportPath());
+  // Nothing changed in the memo since it was set to the report's bytes: the
+  // text is made from them rather than read back from the screen, and the
+  // memo gets it back once the files are written.
+  bool untouched = Memo1.revision() == shownRevision_;
+  // The export is built from the final text while the report is written,
+  // written beside its name while the report goes to the disk, and put in
+  // place only once the report is saved. The bytes as loaded hold the same
+  // lines as the text made of them, numbered alike unless an earlier end
+  // line is taken out: it starts from them at once.
+  bool earlier = untouched && earlierEndOfLog(shown_->bytes());
+  std::string_view added;
+  // Before the export, which may read it until it is destroyed.
+  tk::Text text;
+  std::optional<adif::BesideReport> adif;
+  if (untouched && !earlier) adif.emplace(program_, shown_->bytes(), shown_->holder());
+  if (untouched) {
+    text = crlfLines(shown_->bytes());
+    while (std::optional<std::pair<size_t, size_t>> line = earlierEndOfLog(text))
+      text.erase(line->first, line->second - line->first);
+    added = endOfLogAddition(text);
+    text += added;
+  } else {
+    closeMemo();
+    text = Memo1.text();
   }
-  adif.write();
+  if (!adif) adif.emplace(program_, text);
+  bool missing = false;
+  try {
+    missing = save(text, true, [&adif] { adif->writeTemporary(); });
+  } catch (const std::exception&) {
+    // The operator sees the end line where the finish failed.
+    if (untouched) closeMemo();
+    throw;
+  }
+  if (missing) sayRewritten();
+  adif->finish();
+  if (untouched && earlier) {
+    closeMemo();
+  } else if (untouched) {
+    text.resize(text.size() - added.size());
+    Memo1.reclaim(std::move(text), shownRevision_);
+    Memo1.appendText(added);
+  }
   program_.Form2.Button4.click();
   close();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report editor: shows, corrects, saves and finishes the report file.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,10 @@ class Program;
 // Replaces the file at `path` by `text` whole: written beside it, synced, the
 // previous bytes kept as ".bak", renamed over it. A failure leaves the old
 // file as it was and says so as a failed save does. The mark of the bytes
-// written.
-tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string_view text);
+// written. `whileSyncing` runs once the bytes are written, while they go to
+// the disk.
+tk::FileMark replaceReport(tk::FileSystem& fs, const tk::Path& path, std::string_view text,
+                           const std::function<void()>& whileSyncing = {});
 // Puts that rename on disk.
 void syncReplaced(tk::FileSystem& fs, const tk::Path& path);
 
@@ -56,7 +59,10 @@ class TForm3 : public tk::Form {
   // Replaces the report with `text`; a failed save leaves the old report
   // whole. The `last` save, the finish's, is followed by the program's end.
   // True when the report was missing and is written again: see sayRewritten.
-  bool save(const tk::Text& text, bool last = false);
+  bool save(const tk::Text& text, bool last = false, const std::function<void()>& whileSyncing = {});
+  // The finish's end line added to the memo, and an earlier one above
+  // later lines taken out.
+  void closeMemo();
   void sayRewritten();
   // Refuses a save unless the report still holds what the editor loaded or
   // last saved; contacts appended since are added to the memo. True when
@@ -71,6 +77,8 @@ class TForm3 : public tk::Form {
     Shown(std::string bytes) : Shown(std::make_shared<const std::string>(std::move(bytes))) {}
     explicit Shown(std::shared_ptr<const std::string> buffer) : buffer_(std::move(buffer)), size_(buffer_->size()) {}
     std::string_view bytes() const { return std::string_view(*buffer_).substr(0, size_); }
+    // What holds them, for a reader on another thread.
+    const std::shared_ptr<const std::string>& holder() const { return buffer_; }
 
    private:
     std::shared_ptr<const std::string> buffer_;
@@ -83,6 +91,9 @@ class TForm3 : public tk::Form {
   std::optional<Shown> shown_;
   tk::FileMark shownMark_;
   tk::Path shownPath_;
+  // The memo's revision when it was set to the shown bytes: while it stays,
+  // the memo holds them and is not read back from the screen.
+  unsigned long long shownRevision_ = 0;
   // How much of the program's record of the report the memo has seen: the
   // contacts recorded after it are added where the report went missing.
   std::size_t seenRecord_ = 0;

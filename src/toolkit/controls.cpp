@@ -110,6 +110,7 @@ void Edit::appendText(std::string_view t) {
   if (t.empty()) return;
   appendedFrom_ = std::min(appendedFrom_, text_.size());
   text_.append(t);
+  ++revision_;
   selStart_ = 0;
   selLength_ = 0;
   touch(kTextAppended | kSelectionChanged);
@@ -132,6 +133,12 @@ void Edit::selectAll() {
   setSelection(0, static_cast<int>(length()));
 }
 
+void Edit::reclaim(Text same, unsigned long long atRevision) {
+  if (!lent_ || revision_ != atRevision || same.size() != lentLength_) return;
+  text_ = std::move(same);
+  lent_ = false;
+}
+
 std::optional<Text> Edit::lendToScreen() {
   if (onChange || !fetchScreen || stale_ || lent_) return std::nullopt;
   lentLength_ = text_.size();
@@ -143,13 +150,14 @@ std::optional<Text> Edit::lendToScreen() {
 void Edit::takeScreenEdit(Text t, int start, int length) {
   int size = static_cast<int>(t.size());
   auto take = [&] {
-    // A memo's text is large and nobody watches it.
-    bool differs = onChange && t != text_;
+    // A lent text is not here to compare with.
+    bool differs = lent_ || t != text_;
+    if (differs) ++revision_;
     text_ = std::move(t);
     lent_ = false;
     selStart_ = std::clamp(start, 0, size);
     selLength_ = std::clamp(length, 0, size - selStart_);
-    if (differs) changed();
+    if (differs && onChange) changed();
   };
   // A memo gathers many edits between two reads; its box cleans what is
   // pasted into it.
@@ -171,7 +179,8 @@ void Edit::takeScreenEdit(Text t, int start, int length) {
 
 void Edit::takeScreenSplice(size_t at, size_t count, std::string_view with, int start, int length) {
   at = std::min(at, text_.size());
-  bool differs = onChange && std::string_view(text_).substr(at, count) != with;
+  bool differs = std::string_view(text_).substr(at, count) != with;
+  if (differs) ++revision_;
   text_.replace(at, count, with);
   int size = static_cast<int>(text_.size());
   selStart_ = std::clamp(start, 0, size);

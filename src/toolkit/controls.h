@@ -182,6 +182,15 @@ class Edit : public Control {
   // The on-screen box changed by itself and `fetchScreen` will tell how when
   // the text is next read: a key in a long memo costs nothing in its size.
   void screenChanged() { stale_ = true; }
+  // The on-screen box's text itself changed (a caret moved is not that).
+  void screenEdited() {
+    ++revision_;
+    stale_ = true;
+  }
+  // Counts the changes of the text, the model's own and those the screen
+  // reports: whoever knows the text at one count knows it while the count
+  // stays, without taking a lent text back from the screen.
+  unsigned long long revision() const { return revision_; }
   std::function<void(Edit&)> fetchScreen;
   // The on-screen box is to show the text byte for byte and give it back
   // whole through `fetchScreen` when it is next read: the model hands its
@@ -191,6 +200,10 @@ class Edit : public Control {
   std::optional<Text> lendToScreen();
   // The text is the screen's until it is next read.
   bool lent() const { return lent_; }
+  // A lent text given back by one who knows it was `same` at the revision
+  // `atRevision`, which is still the text's: the screen is not read. Else
+  // nothing happens.
+  void reclaim(Text same, unsigned long long atRevision);
   // Whether the screen holds the given text, asked of a lent text without
   // taking it back: a text set again unchanged costs no copy of it.
   std::function<bool(std::string_view)> screenHolds;
@@ -221,6 +234,7 @@ class Edit : public Control {
   // The text (and with it the caret) changed: the view pushes it and
   // watchers hear of it.
   void textChanged() {
+    ++revision_;
     touch(kTextChanged | kSelectionChanged);
     changed();
   }
@@ -232,6 +246,7 @@ class Edit : public Control {
   bool lent_ = false;
   size_t lentLength_ = 0;
   size_t appendedFrom_ = Text::npos;
+  unsigned long long revision_ = 0;
 };
 
 // Multi-line box; line breaks are CR LF.

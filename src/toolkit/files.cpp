@@ -89,6 +89,10 @@ void File::sync() {
   if (::fdatasync(fd_) != 0) fs_->fail(errno, path_);
 }
 
+void File::startWriteback() noexcept {
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void File::close() {
   int fd = fd_;
   fd_ = -1;
@@ -330,6 +334,10 @@ File FileSystem::appendSynced(const Path& path, std::string_view bytes) {
 void FileSystem::writeBeside(const Path& path, std::string_view bytes) { writeBeside(path, {bytes}); }
 
 void FileSystem::writeBeside(const Path& path, std::initializer_list<std::string_view> pieces) {
+  writeBeside(path, std::vector<std::string_view>(pieces));
+}
+
+void FileSystem::writeBeside(const Path& path, const std::vector<std::string_view>& pieces) {
   Path temp = path + ".saving";
   try {
     // Made afresh: a link planted in its place is never written through.

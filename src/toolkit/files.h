@@ -44,6 +44,9 @@ class File {
   void write(std::string_view bytes);
   // Reaches the disk before returning (fdatasync).
   void sync();
+  // Sets the bytes written so far on their way to the disk and returns at
+  // once: a later sync() then waits less. Only a hint; nothing fails.
+  void startWriteback() noexcept;
   void close();
   std::string readAll();
   // Every byte from `offset` on, but no more than `most`.
@@ -138,6 +141,7 @@ class FileSystem {
   void writeBeside(const Path& path, std::string_view bytes);
   // The same for a file made of `pieces`, one after the other.
   void writeBeside(const Path& path, std::initializer_list<std::string_view> pieces);
+  void writeBeside(const Path& path, const std::vector<std::string_view>& pieces);
   // Puts the folder's entries (files created, renamed into it) on disk.
   void syncFolder(const Path& path);
   // A number shared by every process that takes from the file `path`: under

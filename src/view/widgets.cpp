@@ -276,6 +276,9 @@ MemoBox::MemoBox(ProgramView& view, tk::Memo& model, QWidget* parent)
 }
 
 void MemoBox::noteChange(int position, int added) {
+  // Any change of the document's text not pushed by the model is the
+  // operator's (typed, pasted, undone), however it came.
+  if (!view_.syncing()) model_.screenEdited();
   // Where the change ends is kept as a distance from the document's end:
   // later changes before it move it along by themselves.
   int length = document()->characterCount() - 1;

@@ -95,6 +95,13 @@ Adif readAdif(const std::string& text) {
   return r;
 }
 
+// The file the parts make, written one after the other.
+std::string inOne(const adif::Parts& parts) {
+  std::string r = parts.head;
+  for (const std::string& records : parts.records) r += records;
+  return r;
+}
+
 Record example(const std::string& call, const std::string& band) {
   return {{"CALL", call},       {"QSO_DATE", "20120304"}, {"TIME_ON", "0612"},         {"BAND", band},
           {"MODE", "CW"},       {"RST_SENT", "599"},      {"RST_RCVD", "599"},         {"STX", "1"},
@@ -218,11 +225,17 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     adif::Export e = adif::fromReport(c.report, kHeader);
-    // The finish writes the two parts one after the other: the same file.
-    adif::Parts parts = adif::partsOf(c.report, kHeader);
-    EXPECT_EQ(parts.head + parts.records, e.text);
-    EXPECT_TRUE(parts.head.ends_with("<EOH>\r\n")) << parts.head;
-    EXPECT_EQ(parts.skipped.size(), e.skipped.size());
+    // The finish writes the parts one after the other: the same file, read
+    // whole or in two halves side by side.
+    for (size_t pieceBytes : {adif::kPieceBytes, size_t{1}, size_t{60}}) {
+      adif::Parts parts = adif::partsOf(c.report, kHeader, pieceBytes);
+      EXPECT_EQ(inOne(parts), e.text) << pieceBytes;
+      EXPECT_TRUE(parts.head.ends_with("<EOH>\r\n")) << parts.head;
+      EXPECT_EQ(parts.skipped.size(), e.skipped.size());
+    }
+    // The finish may read the report as loaded, lone CRs and all, for the
+    // text it saves: CR LF between the lines and the end line after them.
+    EXPECT_EQ(adif::fromReport(withEndOfLog(crlfLines(c.report)), kHeader).text, e.text);
     Adif read = readAdif(e.text);
     EXPECT_EQ(read.records, c.records);
     std::vector<int> skipped;
@@ -236,6 +249,47 @@ TEST(AdifTest, ReportsOfEveryKindGiveTheseRecords) {
 }
 
 // The rig's frequency kept beside the report, by sent number.
+// Read in pieces, each starts where a line starts, from what the header
+// lines before it left and with their count: wherever a piece's end falls
+// (inside a line, on a CR, between CR and LF), the export is the one read
+// whole, byte for byte, lines left out and their numbers too.
+TEST(AdifTest, AReportReadInPiecesGivesTheSameExport) {
+  const std::vector<std::string> lines = {
+      "START-OF-LOG: 2.0", "CALLSIGN: Q3AAA", "LOCATION: AA00AA", kExampleLines[0], "QSO: 14000 broken",
+      kExampleLines[3], "CONTEST: OTHER.", "OPERATORS: q3bbb", "", kExampleLines[1], "LOCATION: nowhere",
+      kExampleLines[4], "QSO: 99999 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BC          599 005 XYZ",
+      kExampleLines[2], "CALLSIGN: Q3ZZZ", kExampleLines[5], "END-OF-LOG:"};
+  const char* breaks[] = {"\r", "\r\n", "\n", "\r\n\r\n", "\r"};
+  int pieced = 0;
+  for (size_t count = 1; count <= lines.size(); ++count) {
+    for (size_t pad = 0; pad < 4; ++pad) {
+      std::string report = lines[0] + std::string(pad, ' ');
+      for (size_t i = 1; i < count; ++i) report += breaks[i % std::size(breaks)] + lines[i];
+      for (const std::string end : {"", "\r\n"}) {
+        adif::Parts whole = adif::partsOf(report + end, kHeader, std::string::npos);
+        ASSERT_EQ(whole.records.size(), 1u);
+        for (size_t pieceBytes : {0, 1, 2, 3, 5, 13, 40, 81, 100, 250}) {
+          SCOPED_TRACE(report + end + " in pieces of " + std::to_string(pieceBytes));
+          adif::Parts pieces = adif::partsOf(report + end, kHeader, pieceBytes);
+          pieced += pieces.records.size() > 1;
+          EXPECT_EQ(inOne(pieces), inOne(whole));
+          ASSERT_EQ(pieces.skipped.size(), whole.skipped.size());
+          for (size_t i = 0; i < whole.skipped.size(); ++i) {
+            EXPECT_EQ(pieces.skipped[i].lineNumber, whole.skipped[i].lineNumber);
+            EXPECT_EQ(pieces.skipped[i].line, whole.skipped[i].line);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(pieced, 1000);
+  // Lines left out are among those compared: the long report names two.
+  adif::Parts whole = adif::partsOf(joined(lines, "\r"), kHeader, std::string::npos);
+  std::vector<int> numbers;
+  for (const auto& s : whole.skipped) numbers.push_back(s.lineNumber);
+  EXPECT_EQ(numbers, (std::vector<int>{14, 22}));
+}
+
 TEST(AdifTest, FrequenciesKeptBesideTheReportGiveFreqInMegahertz) {
   EXPECT_EQ(adif::frequencyLine("012", 14025000), "012 14025000\n");
   EXPECT_EQ(adif::megahertz(14025000), "14.025000");
@@ -449,16 +503,72 @@ TEST_F(AdifFileTest, AFinishWhoseReportFailedWritesNoAdifUntilItIsTriedAgain) {
   }
 }
 
+// Whichever step of the export fails, before the report is saved or after,
+// the report is saved, the failure shown, no export or temporary file left,
+// and the program ends.
 TEST_F(AdifFileTest, AFailedAdifIsShownButTheReportIsSavedAndTheProgramEnds) {
+  using Op = tk::FileSystem::Op;
+  const struct {
+    Op op;
+    int err;
+    std::string part;
+    int nth;
+    std::string why;
+  } cases[] = {{Op::Create, EACCES, ".adi", 1, "Permission denied"},
+               {Op::Write, ENOSPC, ".adi", 1, "No space left on device"},
+               {Op::Sync, EIO, ".adi", 1, "Input/output error"},
+               {Op::Rename, EACCES, ".adi", 1, "Permission denied"},
+               // The report's folder is the export's: its second sync.
+               {Op::SyncFolder, EIO, "Q3AAA_04.03.2012", 2, "Input/output error"}};
+  const std::string adi = logFolder("Q3AAA") + "/Q3AAA.adi";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why + " " + std::to_string(static_cast<int>(c.op)));
+    regenerate();
+    app().click(f2().Button2);
+    files.faults.clear();
+    files.failOn(c.op, c.err, c.part, c.nth);
+    dialogs.shown.clear();
+    app().click(f3().Button2);
+    EXPECT_EQ(report(), crlfLines(kExampleHeader) + "\r\nEND-OF-LOG:");
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Cannot create file \"" + adi + "\". " + c.why + "."});
+    EXPECT_TRUE(app().terminated());
+    // A folder that failed its sync holds the export by its name already.
+    EXPECT_EQ(std::filesystem::exists(adi), c.op == Op::SyncFolder);
+    EXPECT_FALSE(std::filesystem::exists(adi + ".saving"));
+  }
+}
+
+// The export goes to the disk while the report does: written beside its name
+// before the report is synced, but renamed into place only after the
+// report's rename and the sync of its folder.
+TEST_F(AdifFileTest, TheExportIsWrittenWhileTheReportIsSyncedAndRenamedAfterIt) {
+  using Op = tk::FileSystem::Op;
   generate();
+  type("q1bcd\r599\r5\rxyz\r599\r");
+  press(Enter);
   app().click(f2().Button2);
-  files.failOn(tk::FileSystem::Op::Create, EACCES, ".adi");
+  files.seen.clear();
   app().click(f3().Button2);
-  EXPECT_EQ(report(), crlfLines(kExampleHeader) + "\r\nEND-OF-LOG:");
-  EXPECT_EQ(dialogs.texts(),
-            std::vector<std::string>{"Cannot create file \"" + logFolder("Q3AAA") + "/Q3AAA.adi\". Permission denied."});
-  EXPECT_TRUE(app().terminated());
-  EXPECT_FALSE(std::filesystem::exists(logFolder("Q3AAA") + "/Q3AAA.adi"));
+  ASSERT_TRUE(app().terminated());
+  const std::string folder = logFolder("Q3AAA"), cbr = folder + "/Q3AAA.cbr", adi = folder + "/Q3AAA.adi";
+  std::vector<std::pair<Op, std::string>> steps;
+  for (const auto& step : files.seen)
+    if (step.first != Op::Exists && step.first != Op::Read && step.first != Op::ReadData &&
+        step.first != Op::Close && step.first != Op::Link)
+      steps.push_back(step);
+  EXPECT_EQ(steps, (std::vector<std::pair<Op, std::string>>{{Op::Create, cbr + ".saving"},
+                                                            {Op::Write, cbr + ".saving"},
+                                                            {Op::Create, adi + ".saving"},
+                                                            {Op::Write, adi + ".saving"},
+                                                            {Op::Write, adi + ".saving"},
+                                                            {Op::Sync, cbr + ".saving"},
+                                                            {Op::Rename, cbr + ".bak"},
+                                                            {Op::Rename, cbr},
+                                                            {Op::SyncFolder, folder},
+                                                            {Op::Sync, adi + ".saving"},
+                                                            {Op::Rename, adi},
+                                                            {Op::SyncFolder, folder}}));
+  EXPECT_EQ(readFile(adi), adif::fromReport(report(), kHeader).text);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "../model/harness.h"
+#include "adif/adif.h"
 #include "toolkit/text.h"
 #include "tour/tour_window.h"
 #include "view/program_view.h"
@@ -408,6 +409,103 @@ TEST_F(ContestViewTest, TheEndLineIsAddedToTheEditorAndNeverSentToItsClosingWind
   EXPECT_FALSE(view->window(&f3())->isVisible());
   EXPECT_EQ(doc->toRawText(), QString::fromUtf8("START-OF-LOG: 2.0\u2029QSO: a\u00A0\u2029QSO: b\u2029"));
   EXPECT_EQ(doc->firstBlock().userState(), 7);
+}
+
+// The finish takes the report's text from the bytes it loaded when the
+// operator changed nothing in the editor, and from the editor otherwise:
+// either way the file holds exactly what the editor shows, with the end line.
+TEST_F(ContestViewTest, TheFinishWritesWhatTheEditorShowsChangedOrNot) {
+  const std::string loaded = "START-OF-LOG: 2.0\rCALLSIGN: Q3AAA\rQSO: a\xA0" "b\rQSO: cd";
+  const std::string unchanged = "START-OF-LOG: 2.0\r\nCALLSIGN: Q3AAA\r\nQSO: a\xA0" "b\r\nQSO: cd\r\nEND-OF-LOG:";
+  const std::string typed = "START-OF-LOG: 2.0\r\nCALLSIGN: Q3AAA\r\nQSO: a\xA0" "bX\r\nQSO: cd\r\nEND-OF-LOG:";
+  // An end line of an earlier finish above the contacts recorded since.
+  const std::string ended = "START-OF-LOG: 2.0\rQSO: a\rEND-OF-LOG:\rQSO: b\r";
+  const std::string endedOnce = "START-OF-LOG: 2.0\r\nQSO: a\r\nQSO: b\r\nEND-OF-LOG:\r\n";
+  // The caret at the end of the third line.
+  auto toThirdLine = [](QPlainTextEdit* memo) {
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(memo->document()->findBlockByNumber(2).position() + 8);
+    memo->setTextCursor(cursor);
+  };
+  const struct {
+    const char* what;
+    std::function<void(QPlainTextEdit*)> edit;
+    const std::string& saved;
+    const std::string* shown = nullptr;  // else `loaded`
+  } cases[] = {
+      {"nothing done", [](QPlainTextEdit*) {}, unchanged},
+      {"nothing done, an earlier end line", [](QPlainTextEdit*) {}, endedOnce, &ended},
+      {"the caret moved and a stretch selected",
+       [&](QPlainTextEdit* memo) {
+         toThirdLine(memo);
+         QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+       },
+       unchanged},
+      {"one byte typed",
+       [&](QPlainTextEdit* memo) {
+         toThirdLine(memo);
+         QTest::keyClicks(memo, "X");
+       },
+       typed},
+      {"typed and undone",
+       [&](QPlainTextEdit* memo) {
+         toThirdLine(memo);
+         QTest::keyClicks(memo, "X");
+         QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+       },
+       unchanged},
+      {"typed, undone and done again",
+       [&](QPlainTextEdit* memo) {
+         toThirdLine(memo);
+         QTest::keyClicks(memo, "X");
+         memo->undo();
+         memo->redo();
+       },
+       typed},
+      {"a letter typed over itself",
+       [&](QPlainTextEdit* memo) {
+         memo->moveCursor(QTextCursor::End);
+         QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+         QTest::keyClicks(memo, "d");
+       },
+       unchanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.reset();
+    regenerate();
+    view = std::make_unique<view::ProgramView>(p());
+    QPlainTextEdit* memo = editor(c.shown ? *c.shown : loaded);
+    ASSERT_TRUE(f3().Memo1.lent());
+    c.edit(memo);
+    // The editor's text taken by the model on the way changes nothing.
+    if (c.saved == unchanged) f3().Memo1.selStart();
+    app().click(f3().Button2);
+    ASSERT_TRUE(app().terminated());
+    EXPECT_EQ(report(), c.saved);
+    EXPECT_EQ(f3().Memo1.text(), c.saved);
+    EXPECT_EQ(readFile(logFolder("Q3AAA") + "/Q3AAA.adi"),
+              adif::fromReport(c.saved, {"1.95", "20120304 061230", "Q3AAA.cbr"}).text);
+    EXPECT_TRUE(dialogs.shown.empty());
+  }
+}
+
+// A finish whose save fails leaves the end line in the editor, added to what
+// the widget holds, also when the text was made from the loaded bytes; the
+// next finish writes it once.
+TEST_F(ContestViewTest, AFailedFinishOfAnUnchangedEditorShowsTheEndLineThere) {
+  const std::string loaded = "START-OF-LOG: 2.0\rQSO: a\rEND-OF-LOG:\rQSO: b";
+  QPlainTextEdit* memo = editor(loaded);
+  files.failOn(tk::FileSystem::Op::Sync, EIO);
+  app().click(f3().Button2);
+  ASSERT_FALSE(app().terminated());
+  EXPECT_EQ(memo->document()->toRawText(), QString::fromUtf8("START-OF-LOG: 2.0\u2029QSO: a\u2029QSO: b\u2029END-OF-LOG:"));
+  EXPECT_FALSE(std::filesystem::exists(logFolder("Q3AAA") + "/Q3AAA.adi"));
+  EXPECT_FALSE(std::filesystem::exists(logFolder("Q3AAA") + "/Q3AAA.adi.saving"));
+  files.faults.clear();
+  app().click(f3().Button2);
+  EXPECT_TRUE(app().terminated());
+  EXPECT_EQ(report(), "START-OF-LOG: 2.0\r\nQSO: a\r\nQSO: b\r\nEND-OF-LOG:");
 }
 
 TEST_F(ContestViewTest, AClickIntoTheEditorActivatesItEvenWithoutAPlatformActivation) {
