@@ -160,13 +160,9 @@ void BesideReport::finish() {
   tk::FileSystem& fs = program_.app.files();
   try {
     if (file_) {
-      file_->sync();
-      file_->close();
+      tk::File file = std::move(*file_);
       file_.reset();
-      fs.rename(temp_, path_);
-      // Until its folder is synced, a crash may lose the new name.
-      tk::Path folder = path_.folder();
-      fs.syncFolder(folder.empty() ? tk::Path(path_.absolute() ? "/" : ".") : folder);
+      fs.putInPlace(std::move(file), temp_, path_);
     }
   } catch (const tk::IoError& error) {
     failed(error);

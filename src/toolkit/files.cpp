@@ -343,16 +343,20 @@ void FileSystem::writeBeside(const Path& path, const std::vector<std::string_vie
     // Made afresh: a link planted in its place is never written through.
     File file = createFresh(temp);
     for (std::string_view bytes : pieces) file.write(bytes);
-    file.sync();
-    file.close();
-    rename(temp, path);
-    // Until its folder is synced, a crash may lose the new name.
-    Path folder = path.folder();
-    syncFolder(folder.empty() ? Path(path.absolute() ? "/" : ".") : folder);
+    putInPlace(std::move(file), temp, path);
   } catch (...) {
     remove(temp);
     throw;
   }
+}
+
+void FileSystem::putInPlace(File file, const Path& temp, const Path& path) {
+  file.sync();
+  file.close();
+  rename(temp, path);
+  // Until its folder is synced, a crash may lose the new name.
+  Path folder = path.folder();
+  syncFolder(folder.empty() ? Path(path.absolute() ? "/" : ".") : folder);
 }
 
 void FileSystem::syncFolder(const Path& path) {

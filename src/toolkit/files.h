@@ -142,6 +142,9 @@ class FileSystem {
   // The same for a file made of `pieces`, one after the other.
   void writeBeside(const Path& path, std::initializer_list<std::string_view> pieces);
   void writeBeside(const Path& path, const std::vector<std::string_view>& pieces);
+  // The end of such a replacement: `file`, written in full at `temp`, is
+  // synced, closed and renamed over `path`, and the folder synced.
+  void putInPlace(File file, const Path& temp, const Path& path);
   // Puts the folder's entries (files created, renamed into it) on disk.
   void syncFolder(const Path& path);
   // A number shared by every process that takes from the file `path`: under
