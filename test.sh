@@ -4,7 +4,7 @@
 # the real program under Xvfb; the package tests build, install and remove
 # the Debian package), then the model tests and the random-event driver
 # again under ASan and UBSan in build-asan.
-PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libfontconfig-dev libx11-dev libgtest-dev libbenchmark-dev
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libfontconfig-dev libx11-dev libxdamage-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils openbox faketime
           desktop-file-utils appstream man-db dpkg-dev libicu-dev hamradio-files
           libhamlib-utils cwdaemon strace lintian devscripts qt6-serialport-dev)

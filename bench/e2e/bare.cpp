@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bare references of the end-to-end benchmark, and its stopwatch: what a
-// plain Qt program (or a plain write) costs for the same visible work, run
-// under the same X server in the same run as the program.
+// The bare references of the end-to-end benchmark: what a plain Qt program
+// (or a plain write) costs for the same visible work, run under the same X
+// server in the same run as the program.
 //
 //   ravnik_bare label [edit]      a window of one label set every second (and
 //                                 a line edit with the keyboard, its caret
@@ -14,8 +14,6 @@
 //   ravnik_bare finish FILE [ADIF]
 //                                 appends a line to FILE: write, fsync, rename;
 //                                 and ADIF's bytes the same way, unchanged
-//   ravnik_bare mapped TITLE      waits until a window titled TITLE is mapped,
-//                                 prints the wall-clock milliseconds of it
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,10 +33,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-// After Qt: Xlib's macros (Bool, Status, None) would break its headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -199,65 +193,6 @@ int finish(const char* report, const char* adif) {
   return dir >= 0 && ::fsync(dir) == 0 ? 0 : 1;
 }
 
-std::string titleOf(Display* d, Window w) {
-  Atom utf8 = XInternAtom(d, "UTF8_STRING", False), name = XInternAtom(d, "_NET_WM_NAME", False);
-  Atom type;
-  int format;
-  unsigned long items, rest;
-  unsigned char* data = nullptr;
-  std::string r;
-  if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &items, &rest, &data) == Success && data) {
-    r.assign(reinterpret_cast<char*>(data), items);
-    XFree(data);
-  }
-  if (r.empty()) {
-    char* old = nullptr;
-    if (XFetchName(d, w, &old) && old) {
-      r = old;
-      XFree(old);
-    }
-  }
-  return r;
-}
-
-// Top-level windows are children of the root (no window manager runs).
-bool shownAlready(Display* d, const char* title) {
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  bool found = false;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) {
-      XWindowAttributes a;
-      found = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && titleOf(d, children[i]) == title;
-    }
-    if (children) XFree(children);
-  }
-  return found;
-}
-
-int mapped(const char* title) {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return 1;
-  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-  XSync(d, False);
-  // Ready: whatever maps from now on is seen.
-  std::printf("ready\n");
-  std::fflush(stdout);
-  if (shownAlready(d, title)) {
-    std::printf("%lld\n", nowMs());
-    return 0;
-  }
-  for (;;) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == MapNotify && titleOf(d, e.xmap.window) == title) break;
-  }
-  std::printf("%lld\n", nowMs());
-  std::fflush(stdout);
-  XCloseDisplay(d);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,7 +201,6 @@ int main(int argc, char** argv) {
   if (mode == "station") return station(argc, argv);
   if (mode == "editor" && argc > 2) return editor(argc, argv, argv[2]);
   if (mode == "finish" && argc > 2) return finish(argv[2], argc > 3 ? argv[3] : nullptr);
-  if (mode == "mapped" && argc > 2) return mapped(argv[2]);
-  std::fprintf(stderr, "usage: ravnik_bare label | station | editor FILE | finish FILE [ADIF] | mapped TITLE\n");
+  std::fprintf(stderr, "usage: ravnik_bare label | station | editor FILE | finish FILE [ADIF]\n");
   return 2;
 }

@@ -6,7 +6,8 @@
 # /proc/PID/task/*/schedstat), what the operator's machine pays; every figure
 # is given with the reference's and their ratio.
 #
-#   bench/e2e/run.sh [BUILD_DIR]      (BUILD_DIR holds ravnik and ravnik_bare)
+#   bench/e2e/run.sh [BUILD_DIR]      (BUILD_DIR holds ravnik, ravnik_bare and
+#                                      ravnik_stopwatch)
 #
 # ROUNDS (3) repeats everything, STARTS (5) the start-ups within a round,
 # IDLE_SECONDS (10) is the idle window,
@@ -20,6 +21,8 @@
 BUILD=$(readlink -f "${1:-build}")
 source "$(dirname "$(readlink -f "$0")")/../../tests/e2e/lib.bash" "$BUILD/ravnik" "$BUILD"
 BARE="$BUILD/ravnik_bare"
+STOPWATCH="$BUILD/ravnik_stopwatch"
+[ -x "$STOPWATCH" ] || fail "no $STOPWATCH: build with libXdamage's headers (./test.sh installs them)"
 ROUNDS=${ROUNDS:-3}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
 SETTLE=${SETTLE:-12}
@@ -67,22 +70,25 @@ make_log() {
 }
 
 # Starts a command like the program, waiting for its window TITLE to map;
-# the milliseconds from the start to the map go to the figure NAME.
+# the milliseconds from the start to the map go to the figure NAME_ms, those
+# to the window's first frame to NAME_frame_ms.
 WAITER=
 start_waiter() {
-  "$BARE" mapped "$1" >"$WORK/mapped" &
+  "$STOPWATCH" "$1" >"$WORK/mapped" &
   WAITER=$!
   HELPERS+=("$WAITER")
   for _ in $(seq 100); do grep -q ready "$WORK/mapped" 2>/dev/null && return 0; sleep 0.05; done
   fail "no map watcher"
 }
+# The time of the map (line 2 of the stopwatch's) or of the first frame (3).
 # Polled, not waited for: it may run in a command substitution.
 waited_ms() {
+  local line=${1:-2}
   for _ in $(seq 1200); do
-    [ "$(wc -l <"$WORK/mapped")" -ge 2 ] && { sed -n 2p "$WORK/mapped"; return 0; }
+    [ "$(wc -l <"$WORK/mapped")" -ge "$line" ] && { sed -n "${line}p" "$WORK/mapped"; return 0; }
     sleep 0.05
   done
-  fail "no window mapped"
+  fail "no window mapped or drawn"
 }
 run_until_mapped() {
   local name=$1 title=$2
@@ -94,7 +100,9 @@ run_until_mapped() {
   PID=$!
   local at
   at=$(waited_ms)
-  [ -z "$name" ] || record "$name" $((at - t0))
+  [ -z "$name" ] || record "${name}_ms" $((at - t0))
+  at=$(waited_ms 3)
+  [ -z "$name" ] || record "${name}_frame_ms" $((at - t0))
 }
 stop() {
   [ -n "$PID" ] || return 0
@@ -166,18 +174,18 @@ for round in $(seq "$ROUNDS"); do
   # Start-up to the station window and the memory after it, beside a bare
   # window linked to the same libraries, STARTS times each, in turn.
   for _ in $(seq "$STARTS"); do
-    run_until_mapped startup_ms Cabrillo ./ravnik
+    run_until_mapped startup Cabrillo ./ravnik
     sleep 2
     record rss_kb "$(kb "$PID" VmRSS status)"
     record pss_kb "$(kb "$PID" Pss smaps_rollup)"
     stop
-    run_until_mapped bare_startup_ms Bare "$BARE" label
+    run_until_mapped bare_startup Bare "$BARE" label
     sleep 2
     record bare_rss_kb "$(kb "$PID" VmRSS status)"
     record bare_pss_kb "$(kb "$PID" Pss smaps_rollup)"
     stop
     # The station window's controls, fonts, picture and icon written plainly.
-    run_until_mapped bare_station_startup_ms Bare "$BARE" station
+    run_until_mapped bare_station_startup Bare "$BARE" station
     sleep 2
     record bare_station_rss_kb "$(kb "$PID" VmRSS status)"
     stop
@@ -308,10 +316,13 @@ awk '
     line("editor open and idle, 100,000 lines, against the bare label window", "editor_idle_cpu_us", "bare_idle_cpu_us")
     line("tour window idle, 100,000 contacts (CPU µs per 10 s)", "tour_idle_cpu_us", "bare_tour_idle_cpu_us")
     line("tour window idle, large log (CPU µs per 10 s)", "tour_big_idle_cpu_us", "bare_tour_idle_cpu_us")
-    line("start-up to the station window (ms)", "startup_ms", "bare_startup_ms")
+    line("start-up to the station window mapped (ms)", "startup_ms", "bare_startup_ms")
+    line("start-up to the first frame of the station window (ms)", "startup_frame_ms", "bare_startup_frame_ms")
     line("RSS after start (kB)", "rss_kb", "bare_rss_kb")
     line("PSS after start (kB)", "pss_kb", "bare_pss_kb")
     line("start-up, against the station window written plainly in Qt (ms)", "startup_ms", "bare_station_startup_ms")
+    line("start-up to the first frame, against the station window written plainly in Qt (ms)", "startup_frame_ms",
+         "bare_station_startup_frame_ms")
     line("RSS after start, against the station window written plainly in Qt (kB)", "rss_kb", "bare_station_rss_kb")
     line("editor open, large log (ms)", "editor_open_big_ms", "bare_editor_open_big_ms")
     line("editor open, large log, peak RSS (kB)", "editor_open_big_peak_kb", "bare_editor_open_big_peak_kb")
