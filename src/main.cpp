@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
+#include <ext/stdio_sync_filebuf.h>
 #include <optional>
+#include <ostream>
 
 #include "adif/export_file.h"
 #include "app/program.h"
@@ -94,7 +95,11 @@ std::optional<int> commandLine(int argc, char** argv, settings::CommandLine& sta
     tk::FileSystem files;
     tk::Path report = path(parser.value(adif));
     tk::Path out = parser.positionalArguments().isEmpty() ? adif::pathFor(report) : path(parser.positionalArguments().first());
-    return adif::exportCommand(files, report, out, adif::timestamp(std::time(nullptr)), std::cerr);
+    // Standard error as a stream made here: <iostream>'s standard streams
+    // would be set up at every start, the window's too.
+    __gnu_cxx::stdio_sync_filebuf<char> stderrBuffer(stderr);
+    std::ostream err(&stderrBuffer);
+    return adif::exportCommand(files, report, out, adif::timestamp(std::time(nullptr)), err);
   }
   if (parser.isSet(rig)) station.rig = parser.value(rig).toStdString();
   if (parser.isSet(keyer)) station.keyer = parser.value(keyer).toStdString();
@@ -131,6 +136,9 @@ int main(int argc, char** argv) {
   program.tourWindow.setCallList(start.callsigns);
   // The station data of the last "Generate ", offered again.
   program.Form1.showKept(start.station);
+  // Waited for: Qt's first font would otherwise read fontconfig's files a
+  // second time beside it.
+  fonts.join();
   view::ProgramView view(program);
   dialogs.setView(&view);
   // Held apart: its links say goodbye to their devices before the end.

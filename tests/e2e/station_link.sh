@@ -59,6 +59,9 @@ quit_program
 # serial-port libraries come with the first link opened.
 links_loaded() { grep -E 'ravnik-links\.so|libQt6Network|libQt6SerialPort' "$WORK/sockets-$1.log" || true; }
 [ -z "$(links_loaded plain)" ] || fail "the links were loaded without settings: $(links_loaded plain)"
+# Nor are C++'s standard streams set up, which would take a quarter of a
+# megabyte of the C++ library at every start.
+! nm -C "$RAVNIK" | grep -q 'ios_base::Init::Init' || fail "the program sets up the standard streams at start"
 [ ! -s "$WORK/stderr-plain.log" ] || fail "messages without settings: $(cat "$WORK/stderr-plain.log")"
 # The station data "Generate " keeps are all it writes there.
 [ "$(cd "$XDG_CONFIG_HOME" && find . -type f)" = ./Ravnik/ravnik.conf ] || fail "the program wrote more than its settings"
