@@ -5,7 +5,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimer>
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +123,10 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   // Only the program's own exit chain ends it.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(view::programIcon());
+  // The icon once the first window has shown what it holds; then the heap
+  // gives back what the start and the icon's passage to the X server left
+  // (half a megabyte), which it would otherwise keep.
+  view::iconAfterFirstFrame([] { malloc_trim(0); });
   view::CaretRest caretRest;
   view::QtDialogs dialogs;
   view::QtPlatform platform;
@@ -159,9 +161,6 @@ int main(int argc, char** argv) {
       if (c == '\r') c = '\n';
     if (!message.empty()) std::fprintf(stderr, "ravnik: %s: %s", continueFolder->native().c_str(), tk::toUtf8(message).c_str());
   }
-  // Showing a window passes its icon to the X server through a buffer of
-  // half a megabyte that the heap would keep: given back once the loop runs.
-  QTimer::singleShot(0, [] { malloc_trim(0); });
   int status = QApplication::exec();
   // The Winkeyer leaves host mode, so its paddles key alone again.
   station.reset();

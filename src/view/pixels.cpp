@@ -36,4 +36,9 @@ QImage builtPixels(std::span<const unsigned char> bytes) {
   return QImage(bytes.data() + kHeader, int(width), int(height), qsizetype(width) * 4, QImage::Format(format));
 }
 
+QImage inflatedPixels(std::span<const unsigned char> deflated) {
+  QByteArray bytes = qUncompress(deflated.data(), qsizetype(deflated.size()));
+  return builtPixels({reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size())}).copy();
+}
+
 }  // namespace view

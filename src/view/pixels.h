@@ -18,4 +18,8 @@ QByteArray pixelsOf(const QImage& image);
 // does) and be aligned to 4 bytes. A null image for bytes of another kind.
 QImage builtPixels(std::span<const unsigned char> bytes);
 
+// The picture of those bytes deflated by qCompress(), in a copy of its own.
+// A null image for bytes of another kind.
+QImage inflatedPixels(std::span<const unsigned char> deflated);
+
 }  // namespace view

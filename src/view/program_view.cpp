@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -93,23 +95,68 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
 
 }  // namespace
 
+namespace {
+
+// The program's icon at its two sizes, inflated whenever Qt asks for pixels:
+// the window system keeps a window's icon once it has it, so the program
+// need not. Every mode looks the same; only windows show it.
+class ProgramIconEngine final : public QIconEngine {
+ public:
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(48, 48), QSize(256, 256)}; }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    bool small = size.width() <= 48 && size.height() <= 48;
+    QImage image = inflatedPixels(small ? res::ravnik_48_deflated() : res::ravnik_256_deflated());
+    if (image.size() != size && !size.isEmpty())
+      image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+  QIconEngine* clone() const override { return new ProgramIconEngine; }
+};
+
+// Waits for the first paint of any window, then runs its work once the loop
+// is back, so after that window's first frame reached the X server.
+class FirstFrame final : public QObject {
+ public:
+  explicit FirstFrame(std::function<void()> then) : then_(std::move(then)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !done_) {
+      done_ = true;
+      QTimer::singleShot(0, this, [this] {
+        then_();
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+  bool done_ = false;
+};
+
+}  // namespace
+
 QIcon programIcon() {
-  static const QIcon icon = [] {
-    QIcon i;
-    // Kept as the window system takes them: showing a window then converts
-    // and copies nothing but the list it sends.
-    i.addPixmap(QPixmap::fromImage(builtPixels(res::ravnik_48_pixels()), Qt::NoFormatConversion));
-    i.addPixmap(QPixmap::fromImage(builtPixels(res::ravnik_256_pixels()), Qt::NoFormatConversion));
-    return i;
-  }();
+  static const QIcon icon(new ProgramIconEngine);
   return icon;
+}
+
+void iconAfterFirstFrame(std::function<void()> then) {
+  auto* watch = new FirstFrame([then = std::move(then)] {
+    QApplication::setWindowIcon(programIcon());
+    if (then) then();
+  });
+  watch->setParent(qApp);
+  qApp->installEventFilter(watch);
 }
 
 FormWindow::FormWindow(ProgramView& view, tk::Form& form)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), view_(view), form_(form) {
   setObjectName(QString::fromStdString(form.name()));
   setWindowTitle(toQt(form.caption()));
-  setWindowIcon(programIcon());
   setFont(fontOf(form.font));
   move(form.geometry.left, form.geometry.top);
   resize(form.geometry.width - kFrameWidth, form.geometry.height - kFrameHeight);

@@ -23,8 +23,13 @@ class FormWindow;
 class LogTable;
 class BandMapTable;
 
-// The program's icon, for the application and each window.
+// The program's icon.
 QIcon programIcon();
+// Gives the program's icon to the application, and so to every window, once
+// the first window has shown what it holds: the icon's pixels are inflated
+// and go to the X server after the window's first frame, not before. Then
+// runs `then`, if given.
+void iconAfterFirstFrame(std::function<void()> then = {});
 
 class ProgramView : public QObject {
  public:

@@ -37,11 +37,13 @@ client_geometry() {
                            /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
 
-# Every window carries the program's icon.
-expect_icon() {
+# Every window carries the program's icon, given just after the first
+# window's first frame.
+has_icon() {
   # Read whole first: grep -q would end the pipe early and xprop die of SIGPIPE.
-  [[ "$(xprop -id "$(window_id "$1")" _NET_WM_ICON)" == *"Icon ("* ]] || fail "no icon on '$1'"
+  [[ "$(xprop -id "$(window_id "$1")" _NET_WM_ICON)" == *"Icon ("* ]]
 }
+expect_icon() { eventually has_icon "$1" || fail "no icon on '$1'"; }
 
 start_openbox
 start_program

@@ -231,14 +231,31 @@ TEST_F(ViewLookTest, FontsAreTheSystemsSansSerifAtTheFormsPixelSizes) {
 
 // ---- Windows on the screen
 
-TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
+TEST_F(ViewLookTest, EveryWindowCarriesTheIconGivenOnceTheFirstWindowHasShownItself) {
+  QApplication::setWindowIcon(QIcon());
+  // Whether the icon was there when a window first painted: it must not
+  // hold up the first frame.
+  struct FirstPaint : QObject {
+    bool seen = false, iconThen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && !seen) seen = true, iconThen = !QApplication::windowIcon().isNull();
+      return false;
+    }
+  } firstPaint;
+  qApp->installEventFilter(&firstPaint);
+  auto after = std::make_shared<bool>(false);
+  view::iconAfterFirstFrame([after] { *after = true; });
   makeView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *after; }));
+  qApp->removeEventFilter(&firstPaint);
+  EXPECT_TRUE(firstPaint.seen);
+  EXPECT_FALSE(firstPaint.iconThen);
   for (tk::Form* form : app().forms()) {
     QIcon icon = view->window(form)->windowIcon();
     EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48))) << form->name();
     EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256))) << form->name();
   }
-  // The pixels the build decoded are the installed PNG's, byte order and alpha alike.
+  // The pixels the build deflated are the installed PNG's, byte order and alpha alike.
   QIcon icon = view->window(&f1())->windowIcon();
   for (int size : {48, 256}) {
     QImage png(QStringLiteral(RAVNIK_ICON_DIR "/ravnik-%1.png").arg(size));
@@ -247,6 +264,8 @@ TEST_F(ViewLookTest, EveryWindowCarriesTheIcon) {
     EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), png.convertToFormat(QImage::Format_ARGB32_Premultiplied))
         << size;
   }
+  // Other sizes are drawn from the nearest.
+  EXPECT_EQ(icon.pixmap(QSize(32, 32), 1.0).size(), QSize(32, 32));
 }
 
 // With [editor] fixed_font, the report shows in the system's fixed-width

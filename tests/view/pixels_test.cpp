@@ -87,3 +87,20 @@ TEST(BuiltPixels, RefusesBytesOfAnotherKind) {
   Buffer fine(good);
   EXPECT_FALSE(view::builtPixels(fine.span()).isNull());
 }
+
+// Deflated as the build does, the icon's pixels come back whole, in a copy
+// of their own; bytes of another kind give no picture.
+TEST(InflatedPixels, RoundTripAndBytesOfAnotherKind) {
+  QImage image = sample(true);
+  QByteArray deflated = qCompress(view::pixelsOf(image), 9);
+  auto span = [](const QByteArray& b) { return std::span(reinterpret_cast<const unsigned char*>(b.constData()), size_t(b.size())); };
+  QImage back = view::inflatedPixels(span(deflated));
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back, image.convertToFormat(QImage::Format_ARGB32));
+  QByteArray wrong = qCompress(view::pixelsOf(image).chopped(1), 9);
+  EXPECT_TRUE(view::inflatedPixels(span(wrong)).isNull());
+  EXPECT_TRUE(view::inflatedPixels(span(deflated.left(deflated.size() / 2))).isNull());
+  EXPECT_TRUE(view::inflatedPixels(span(view::pixelsOf(image))).isNull());
+  for (auto built : {res::ravnik_48_deflated(), res::ravnik_256_deflated()})
+    EXPECT_FALSE(view::inflatedPixels(built).isNull());
+}
