@@ -93,10 +93,6 @@ QWidget* makeWidget(ProgramView& view, tk::Control& c, QWidget* parent) {
   return w;
 }
 
-}  // namespace
-
-namespace {
-
 // The program's icon at its two sizes, inflated whenever Qt asks for pixels:
 // the window system keeps a window's icon once it has it, so the program
 // need not. Every mode looks the same; only windows show it.
