@@ -31,10 +31,10 @@ STARTS=${STARTS:-5}
 BIG=${BIG:-1000000}
 EDITOR_TITLE="Завершение работы в тесте, проверка и завершение отчёта."
 # For the tour window the clock runs from 10:40 local, 06:40 UT, the second
-# tour; program and reference alike, as the fake clock has a cost of its own
-# (and makes fontconfig read its fonts anew).
-IN_TOUR=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@2012-03-04 10:40:00"
-         FAKETIME_DONT_FAKE_MONOTONIC=1)
+# tour; program and reference alike, as the fake clock has a cost of its own.
+# (With file times shifted too, fontconfig wrote its caches anew at the next
+# true start: half a second charged to whichever program came first.)
+IN_TOUR=("${FAKE_CLOCK[@]}" FAKETIME="@2012-03-04 10:40:00")
 copy_program "$WORK"
 RESULTS="$WORK/results"
 : >"$RESULTS"

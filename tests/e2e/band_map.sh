@@ -34,8 +34,7 @@ served() { grep -c "^$1" "$WORK/cluster.log" 2>/dev/null || true; }
 # A frozen clock in the first tour: 10:12:30 local is 06:12:30 UT.
 mkdir -p "$WORK/cfg/Ravnik"
 printf '[rig]\naddress = 127.0.0.1:%s\n' "$RIG_PORT" >"$WORK/cfg/Ravnik/ravnik.conf"
-PROGRAM_ENV=(XDG_CONFIG_HOME="$WORK/cfg" LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-             FAKETIME="2012-03-04 10:12:30" FAKETIME_DONT_FAKE_MONOTONIC=1)
+PROGRAM_ENV=(XDG_CONFIG_HOME="$WORK/cfg" "${FAKE_CLOCK[@]}" FAKETIME="2012-03-04 10:12:30")
 copy_program "$WORK"
 (cd "$WORK" && exec env "${PROGRAM_ENV[@]}" ./ravnik --cluster "127.0.0.1:$CLUSTER_PORT" 2>"$WORK/stderr.log") &
 PID=$!

@@ -8,8 +8,7 @@
 # clock is frozen at 10:12 local, 06:12 UT, the first tour.
 source "$(dirname "$0")/lib.bash"
 
-PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
-             FAKETIME_DONT_FAKE_MONOTONIC=1)
+PROGRAM_ENV=("${FAKE_CLOCK[@]}" FAKETIME="2012-03-04 10:12:30")
 Q2="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 BCD    Q1BC          599 006 XYZ"
 Q3="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 003 BC     R2DEFG        599 007 XYZ"
 Q4="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 004 DEFG   Q1BCD         599 008 ABC"

@@ -7,8 +7,7 @@
 # was. The clock is frozen at 10:12 local, 06:12 UT, the first tour.
 source "$(dirname "$0")/lib.bash"
 
-PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
-             FAKETIME_DONT_FAKE_MONOTONIC=1)
+PROGRAM_ENV=("${FAKE_CLOCK[@]}" FAKETIME="2012-03-04 10:12:30")
 CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
 CW_PORT=$(free_port)
 cwdaemon -n -d null -x n -y i -p "$CW_PORT" >"$WORK/cwdaemon.log" 2>&1 &

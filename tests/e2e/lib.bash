@@ -62,6 +62,12 @@ FIRST_QSO="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 001 QRP    Q1BCD         5
 
 # Extra environment of the program, e.g. a frozen clock.
 PROGRAM_ENV=()
+# The program's wall clock made up, with FAKETIME beside it. The monotonic
+# clock of its timers stays true; so do file times: shifted, they make
+# fontconfig find the machine's font caches stale and write them all anew,
+# under the fake clock and again at the next start under the true one.
+FAKE_CLOCK=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME_DONT_FAKE_MONOTONIC=1
+            NO_FAKE_STAT=1)
 # A copy of the program in FOLDER, with the links module it loads from
 # beside itself.
 copy_program() {

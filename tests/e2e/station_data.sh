@@ -5,8 +5,7 @@
 # value falls back to its default alone.
 source "$(dirname "$0")/lib.bash"
 
-PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
-             FAKETIME_DONT_FAKE_MONOTONIC=1)
+PROGRAM_ENV=("${FAKE_CLOCK[@]}" FAKETIME="2012-03-04 10:12:30")
 CONF="$XDG_CONFIG_HOME/Ravnik/ravnik.conf"
 mkdir -p "$(dirname "$CONF")"
 printf '; the operator'"'"'s own\n[tour]\ncallsigns = /nowhere/calls.txt\n' >"$CONF"

@@ -72,8 +72,7 @@ scenario() {
 fifo_list() {
   mkfifo "$WORK/calls.fifo"
   printf '[tour]\ncallsigns=%s\n' "$WORK/calls.fifo" >"$WORK/cfg/Ravnik/ravnik.conf"
-  PROGRAM_ENV=(XDG_CONFIG_HOME="$WORK/cfg" LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-               FAKETIME="2012-03-04 10:12:30" FAKETIME_DONT_FAKE_MONOTONIC=1)
+  PROGRAM_ENV=(XDG_CONFIG_HOME="$WORK/cfg" "${FAKE_CLOCK[@]}" FAKETIME="2012-03-04 10:12:30")
   start_program
   generate_defaults
   keys F12

@@ -8,8 +8,8 @@
 # The clock is frozen at 10:12 local, 06:12 UT, the first tour.
 source "$(dirname "$0")/lib.bash"
 
-PROGRAM_ENV=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="2012-03-04 10:12:30"
-             FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1)  # the log written last is told by its files' times
+# True file times matter here too: the log written last is told by them.
+PROGRAM_ENV=("${FAKE_CLOCK[@]}" FAKETIME="2012-03-04 10:12:30")
 # The second copy's first contact, in a log of its own.
 OTHER="QSO: 14000 CW 2012-03-04 0612 Q3AAA    599 002 QRP    Q9ZZ          599 042 ZZ"
 

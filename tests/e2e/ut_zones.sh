@@ -7,7 +7,7 @@
 # keeps UT right.
 source "$(dirname "$0")/lib.bash"
 
-FAKE=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME_DONT_FAKE_MONOTONIC=1)
+FAKE=("${FAKE_CLOCK[@]}")
 
 contact() {
   type_text "$1"; keys Return
