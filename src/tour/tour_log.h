@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,12 +29,13 @@ int secondsLeft(int ut, int second);
 // Band 0 or 1 of a band list item ("7000", "14000"); -1 for any other.
 int bandOf(std::string_view item);
 
+// Narrow fields: a log holds one per contact, a million in the largest.
 struct Contact {
   std::string call;
-  int band = -1;
-  int tour = -1;
-  int minute = -1;  // UT minute of the day; -1 when the UT was no time
-  std::string number;  // sent number: one contact however often it was journaled
+  std::int8_t band = -1;
+  std::int8_t tour = -1;
+  std::int16_t minute = -1;  // UT minute of the day; -1 when the UT was no time
+  std::string number;        // sent number: one contact however often it was journaled
 };
 
 // One journal record without its CR, "Q1BCD7Tur1 0612 001".
@@ -126,7 +127,7 @@ class Log {
   bool listsAfter_ = false;
   ListEdits listEdits_{true, {}};
   std::array<int, 1440> perMinute_{};  // contacts per UT minute of the day
-  std::set<std::string, std::less<>> known_;
+  std::unordered_set<std::string> known_;
   std::string calls_;
   CallIndex callIndex_;
   unsigned long version_ = 0;
