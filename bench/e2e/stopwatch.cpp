@@ -10,7 +10,6 @@
 // The two differ by what a window does between being mapped and showing what
 // it holds: a window that lays out its text only when first painted maps
 // early and shows late.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
