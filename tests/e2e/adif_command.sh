@@ -8,6 +8,9 @@ RAVNIK=$(readlink -f "$1")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# An export as two runs of the same report give it: the time it was made,
+# to the second, may differ.
+untimed() { grep -v '^<CREATED_TIMESTAMP:' "$1"; }
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
@@ -20,7 +23,7 @@ grep -q '<CALL:5>Q1BCD <QSO_DATE:8>20120304 <TIME_ON:4>0612 <BAND:3>20M ' "$WORK
 grep -q '<CREATED_TIMESTAMP:15>[0-9]\{8\} [0-9]\{6\}' "$WORK/Q3AAA.adi" || fail "no timestamp"
 # Names without a folder: the current folder is the one synced after the rename.
 (cd "$WORK" && "$RAVNIK" --adif Q3AAA.cbr relative.adi) 2>"$WORK/err" || fail "status $? for relative names: $(cat "$WORK/err")"
-cmp -s <(sed 1,5d "$WORK/Q3AAA.adi") <(sed 1,5d "$WORK/relative.adi") || fail "relative.adi differs"
+cmp -s <(untimed "$WORK/Q3AAA.adi") <(untimed "$WORK/relative.adi") || fail "relative.adi differs"
 rm "$WORK/relative.adi"
 
 printf '%s\rQSO: 14000 CW 2012-03-04 0612 Q3AAA 599\r' "$Q1" >"$WORK/edited.cbr"
@@ -41,7 +44,7 @@ for args in "$latin/Q3AAA.cbr" "--adif=$latin/Q3AAA.cbr|$latin/out"$'\xe9'".adi"
   [ "${#argv[@]}" = 1 ] && argv=(--adif "${argv[0]}")
   "$RAVNIK" "${argv[@]}" 2>"$WORK/err" || fail "status $? in a Latin-1 folder: $(cat "$WORK/err")"
 done
-cmp -s "$latin/Q3AAA.adi" "$latin/out"$'\xe9'".adi" || fail "the two exports differ"
+cmp -s <(untimed "$latin/Q3AAA.adi") <(untimed "$latin/out"$'\xe9'".adi") || fail "the two exports differ"
 grep -q '<CALL:5>Q1BCD <QSO_DATE:8>20120304 ' "$latin/Q3AAA.adi" || fail "no record in the Latin-1 folder"
 # Nothing under a name with U+FFFD, which Qt's decoding would have made.
 [ "$(ls "$latin" | wc -l)" = 3 ] && [ -z "$(find "$WORK" -name "*"$'\xef\xbf\xbd'"*")" ] ||
