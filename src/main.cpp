@@ -118,8 +118,13 @@ int main(int argc, char** argv) {
   std::optional<tk::Path> continueFolder;
   if (std::optional<int> status = commandLine(argc, argv, stationOptions, continueFolder)) return *status;
   // fontconfig reads its configuration and font cache while Qt connects to
-  // the display: the station window's fonts need them next.
-  std::jthread fonts([] { FcInit(); });
+  // the display: the station window's fonts need them next, and the face of
+  // the generic sans serif.
+  std::string sansSerif;
+  std::jthread fonts([&sansSerif] {
+    FcInit();
+    sansSerif = view::sansSerifFace();
+  });
   QApplication qapp(argc, argv);
   // Only the program's own exit chain ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -141,6 +146,7 @@ int main(int argc, char** argv) {
   // Waited for: Qt's first font would otherwise read fontconfig's files a
   // second time beside it.
   fonts.join();
+  view::useSansSerifFace(sansSerif);
   view::ProgramView view(program);
   dialogs.setView(&view);
   // Held apart: its links say goodbye to their devices before the end.

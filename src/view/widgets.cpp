@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QTextBlock>
+#include <fontconfig/fontconfig.h>
 #include <cstdint>
 #include <optional>
 
@@ -134,6 +135,49 @@ tk::Text fromQt(const QString& s, bool lines) {
                        lines);
 }
 
+namespace {
+// The face of the generic sans serif, where Qt was given only that name.
+QString& sansFace() {
+  static QString face;
+  return face;
+}
+// The families of every sans serif font of the program, found once.
+QStringList& sansFamilies() {
+  static QStringList families;
+  return families;
+}
+}  // namespace
+
+std::string sansSerifFace() {
+  std::string face;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Sans Serif"));
+  if (!pattern) return face;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+      face = reinterpret_cast<const char*>(family);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return face;
+}
+
+void useSansSerifFace(const std::string& face) {
+  // Qt's name for the platform's sans serif when no desktop names a face.
+  static const QString generic = QStringLiteral("Sans Serif");
+  QString named = QString::fromStdString(face);
+  if (named.isEmpty() || QApplication::font().family() != generic || !QFontDatabase::families().contains(named))
+    return;
+  sansFace() = named;
+  sansFamilies().clear();
+  QFont font = QApplication::font();
+  font.setFamilies({named});
+  QApplication::setFont(font);
+}
+
 QFont fontOf(const tk::Font& f) {
   if (f.fixedPitch) {
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -145,12 +189,11 @@ QFont fontOf(const tk::Font& f) {
   // A missing family is not named at all: fontconfig alone might substitute a
   // face of any kind for it, and Qt asks fontconfig for a sorted list of
   // substitutes (a slow call) before it tries the next family.
-  static const QStringList families = [] {
-    QStringList list;
-    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) list << QStringLiteral("MS Sans Serif");
-    list << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    return list;
-  }();
+  QStringList& families = sansFamilies();
+  if (families.isEmpty()) {
+    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) families << QStringLiteral("MS Sans Serif");
+    families << (sansFace().isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : sansFace());
+  }
   QFont font;
   font.setFamilies(families);
   font.setStyleHint(QFont::SansSerif);

@@ -26,6 +26,15 @@ tk::Text fromQt(const QString& s, bool lines = false);
 // The form's face when the system has it, else the platform's sans serif, at
 // the same pixel size.
 QFont fontOf(const tk::Font& f);
+// The face fontconfig gives for the generic sans serif, asked with fontconfig
+// alone, so that it may run beside the QApplication being made.
+std::string sansSerifFace();
+// Where the platform names only the generic sans serif, the program's fonts
+// and the application's name that face itself: the same face, found without
+// Qt sorting every installed face for the generic name's substitutes (at the
+// first label, and again at the first box, which lays out its text in the
+// application's font before its own).
+void useSansSerifFace(const std::string& face);
 // Paints `background` (with `text` its text role) in the control's colour. A
 // fixed colour fixes the classic black text with it, so a theme's own text
 // never lands on it; a system colour is a role and follows the theme.

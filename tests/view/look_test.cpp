@@ -20,6 +20,7 @@
 #include "logtable/log_window.h"
 #include "tour/tour_window.h"
 #include "view/program_view.h"
+#include "view/widgets.h"
 
 using namespace testing_support;
 
@@ -227,6 +228,34 @@ TEST_F(ViewLookTest, FontsAreTheSystemsSansSerifAtTheFormsPixelSizes) {
       system.setPixelSize(c->font.pixels);
       EXPECT_EQ(info.family(), classic ? QStringLiteral("MS Sans Serif") : QFontInfo(system).family()) << c->name();
     }
+}
+
+TEST_F(ViewLookTest, TheGenericSansSerifIsNamedByTheFaceItStandsFor) {
+  const QFont before = QApplication::font();
+  if (before.family() != QStringLiteral("Sans Serif")) GTEST_SKIP() << "the platform names a face of its own";
+  // Nothing that the font database lacks takes the generic name's place.
+  for (const char* absent : {"", "No Such Face Anywhere"}) {
+    view::useSansSerifFace(absent);
+    EXPECT_EQ(QApplication::font().family(), before.family()) << absent;
+  }
+  const std::string face = view::sansSerifFace();
+  ASSERT_FALSE(face.empty());
+  view::useSansSerifFace(face);
+  const QString named = QString::fromStdString(face);
+  const QFont after = QApplication::font();
+  EXPECT_EQ(after.families(), QStringList{named});
+  // The face the generic name stood for, at the size it had.
+  EXPECT_EQ(QFontInfo(after).family(), QFontInfo(before).family());
+  EXPECT_EQ(after.pointSizeF(), before.pointSizeF());
+  const bool classic = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"));
+  makeView();
+  for (auto& c : f1().controls()) {
+    QFont font = view->widget(c.get())->font();
+    EXPECT_EQ(font.families().first(), classic ? QStringLiteral("MS Sans Serif") : named) << c->name();
+    EXPECT_EQ(QFontInfo(font).family(), classic ? QStringLiteral("MS Sans Serif") : QFontInfo(before).family()) << c->name();
+  }
+  view.reset();
+  QApplication::setFont(before);
 }
 
 // ---- Windows on the screen
