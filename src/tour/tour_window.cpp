@@ -100,6 +100,10 @@ void TourWindow::toggle() {
   if (visible()) {
     hide();
     tick.enabled = false;
+    // Read again from the journal when next shown: over a huge log it holds
+    // hundreds of megabytes that a hidden window has no use for.
+    log_ = tour::Log();
+    shown_.reset();
     return;
   }
   loadCallList();

@@ -205,6 +205,35 @@ TEST_F(TourTest, ContactsAreCountedAsSoonAsTheyAreRecorded) {
   EXPECT_EQ(tours().log().contacts(), 2u);
 }
 
+TEST_F(TourTest, HiddenItHoldsNoLogAndShownAgainItReadsTheWholeJournal) {
+  start();
+  app().functionKey(f2(), 12);
+  band(1);
+  at(10, 10);
+  contact("Q1AA");
+  contact("Q1BB");
+  at(10, 40);
+  contact("Q1AA");
+  const std::vector<std::string> shownCounts = counts(), shownNotYet = tours().notYetList.items();
+  const std::string shownRate = tours().rateText.caption();
+  app().functionKey(f2(), 12);
+  EXPECT_EQ(tours().log().contacts(), 0u);
+  EXPECT_EQ(tours().log().calls(), "");
+  app().functionKey(f2(), 12);
+  EXPECT_EQ(counts(), shownCounts);
+  EXPECT_EQ(tours().notYetList.items(), shownNotYet);
+  EXPECT_EQ(tours().notYetList.items(), std::vector<std::string>{"Q1BB"});
+  EXPECT_EQ(tours().rateText.caption(), shownRate);
+  // A contact recorded while it was hidden.
+  app().functionKey(f2(), 12);
+  contact("Q1CC");
+  type("q1c");
+  app().functionKey(f2(), 12);
+  EXPECT_EQ(tours().log().contacts(), 4u);
+  EXPECT_EQ(counts(), (std::vector<std::string>{"0", "0", "0", "0", "2", "2", "0", "0"}));
+  EXPECT_EQ(tours().partialList.items(), std::vector<std::string>{"Q1CC"});
+}
+
 TEST_F(TourTest, RateOverTheLastTenContactsAndTheLastHalfHour) {
   start();
   app().functionKey(f2(), 12);
