@@ -75,6 +75,9 @@ class Platform {
   virtual Path installFolder() = 0;
   // Makes US English the active keyboard layout, where there is one.
   virtual void activateUsEnglishLayout() = 0;
+  // Gives the system back the memory freed since, which the heap would
+  // otherwise keep: after a large structure was let go.
+  virtual void giveBackFreedMemory() = 0;
 };
 
 }  // namespace tk

@@ -104,6 +104,7 @@ void TourWindow::toggle() {
     // hundreds of megabytes that a hidden window has no use for.
     log_ = tour::Log();
     shown_.reset();
+    app().platform().giveBackFreedMemory();
     return;
   }
   loadCallList();

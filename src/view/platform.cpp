@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/platform.h"
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,5 +79,7 @@ tk::Path QtPlatform::installFolder() { return tk::Path::native(RAVNIK_INSTALL_BI
 void QtPlatform::activateUsEnglishLayout() {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) lockUsEnglishGroup();
 }
+
+void QtPlatform::giveBackFreedMemory() { malloc_trim(0); }
 
 }  // namespace view

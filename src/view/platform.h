@@ -28,6 +28,7 @@ class QtPlatform : public tk::Platform {
   tk::Path installFolder() override;
   // Locks the XKB group named US English, when the keyboard has one.
   void activateUsEnglishLayout() override;
+  void giveBackFreedMemory() override;
 };
 
 }  // namespace view

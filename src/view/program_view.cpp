@@ -2,7 +2,6 @@
 #include "view/program_view.h"
 
 #include <QApplication>
-#include <malloc.h>
 #include <algorithm>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include "cluster/band_map.h"
 #include "logtable/log_window.h"
 #include "qso/qso_window.h"
-#include "tour/tour_window.h"
 #include "toolkit/application.h"
 #include "view/band_map_view.h"
 #include "view/jpeg.h"
@@ -472,10 +470,6 @@ void ProgramView::sync() {
     if (what & tk::kCaptionChanged) w->setWindowTitle(toQt(form->caption()));
     if ((what & tk::kVisibleChanged) && form->visible()) pushDeferred(*form);
     if (what & tk::kVisibleChanged) w->setVisible(form->visible());
-    // Hidden, the tour window let its log go (hundreds of megabytes over a
-    // huge log): the heap gives the pages back rather than keep them.
-    if ((what & tk::kVisibleChanged) && form == &program_.tourWindow && !form->visible())
-      malloc_trim(0);
   }
   activePending_ |= changes.activeForm;
   focusPending_ |= changes.focus;

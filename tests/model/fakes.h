@@ -118,11 +118,13 @@ class FakePlatform : public tk::Platform {
   tk::Path dataFolder() override { return tk::Path::native(data); }
   tk::Path installFolder() override { return tk::Path::native(installed); }
   void activateUsEnglishLayout() override { ++layoutSwitches; }
+  void giveBackFreedMemory() override { ++memoryGivenBack; }
   std::string exeDir;
   std::string documents;
   std::string data;
   std::string installed = "/usr/local/bin";
   int layoutSwitches = 0;
+  int memoryGivenBack = 0;
 };
 
 inline std::string makeTempDir() {

@@ -219,6 +219,7 @@ TEST_F(TourTest, HiddenItHoldsNoLogAndShownAgainItReadsTheWholeJournal) {
   app().functionKey(f2(), 12);
   EXPECT_EQ(tours().log().contacts(), 0u);
   EXPECT_EQ(tours().log().calls(), "");
+  EXPECT_EQ(platform.memoryGivenBack, 1);
   app().functionKey(f2(), 12);
   EXPECT_EQ(counts(), shownCounts);
   EXPECT_EQ(tours().notYetList.items(), shownNotYet);
