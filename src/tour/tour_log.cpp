@@ -2,6 +2,7 @@
 #include "tour/tour_log.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "qso/exchange.h"
 #include "toolkit/text.h"
@@ -72,15 +73,6 @@ std::optional<Contact> parseRecord(std::string_view record) {
   return c;
 }
 
-void Log::count(const Contact& c, int step) {
-  if (c.band < 0 || c.tour < 0) return;
-  counts_[c.band][c.tour] += step;
-  auto it = worked_[c.band].try_emplace(c.call).first;
-  it->second[c.tour] += step;
-  // Only this callsign's place in the not-yet lists can have changed.
-  if (!listsAfter_) place(c.band, it->first, it->second);
-}
-
 namespace {
 
 // Worked in a tour before `tour` and not in `tour`.
@@ -94,60 +86,112 @@ constexpr size_t kManyBytes = 4096;
 // Edits of the lists kept for the window at most.
 constexpr size_t kMaxListEdits = 1024;
 
+// A sent number of up to 15 digits as its value and its length, which
+// together give its text back ("001" and "1" apart).
+std::optional<std::uint64_t> numberKey(std::string_view number) {
+  if (number.empty() || number.size() > 15) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char ch : number) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+  }
+  return value << 4 | number.size();
+}
+
 }  // namespace
 
-void Log::place(int band, const std::string& call, const std::array<int, kTours>& tours) {
+std::string_view Log::ByText::text(std::uint32_t id) const { return id == 0 ? std::string_view() : index->line(id - 1); }
+
+std::optional<std::uint32_t> Log::idOf(std::string_view call) const {
+  if (call.empty()) return 0;
+  auto it = ids_.find(call);
+  if (it == ids_.end()) return std::nullopt;
+  return *it;
+}
+
+std::uint32_t Log::add(std::string_view call) {
+  if (std::optional<std::uint32_t> id = idOf(call)) return *id;
+  callIndex_->add(call);
+  auto id = static_cast<std::uint32_t>(callIndex_->lines());
+  ids_.insert(id);
+  return id;
+}
+
+std::pair<std::uint32_t, bool> Log::slotOf(std::string_view number) {
+  auto next = static_cast<std::uint32_t>(slots_.size());
+  if (std::optional<std::uint64_t> key = numberKey(number)) {
+    auto [it, added] = byNumber_.try_emplace(*key, next);
+    return {it->second, added};
+  }
+  auto [it, added] = byOtherNumber_.try_emplace(std::string(number), next);
+  return {it->second, added};
+}
+
+void Log::count(const Slot& s, int step) {
+  if (s.band < 0 || s.tour < 0) return;
+  counts_[s.band][s.tour] += step;
+  std::vector<std::array<int, kTours>>& rows = worked_[s.band];
+  if (s.call >= rows.size()) rows.resize(s.call + 1);
+  rows[s.call][s.tour] += step;
+  // Only this callsign's place in the not-yet lists can have changed.
+  if (!listsAfter_) place(s.band, s.call, rows[s.call]);
+}
+
+void Log::place(int band, std::uint32_t id, const std::array<int, kTours>& tours) {
+  std::string_view call = text(id);
   for (int t = 1; t < kTours; ++t) {
-    std::vector<std::string>& list = notYet_[band][t];
-    auto at = std::lower_bound(list.begin(), list.end(), call);
-    bool listed = at != list.end() && *at == call;
+    std::vector<std::uint32_t>& list = notYet_[band][t];
+    auto at = std::lower_bound(list.begin(), list.end(), call,
+                               [this](std::uint32_t a, std::string_view b) { return text(a) < b; });
+    bool listed = at != list.end() && *at == id;
     if (notYetIn(tours, t) == listed) continue;
     if (!listEdits_.whole) {
       // Read whole rather than by more edits than a contest's minute brings.
       if (listEdits_.edits.size() >= kMaxListEdits) {
         listEdits_ = {true, {}};
       } else {
-        listEdits_.edits.push_back({band, t, static_cast<size_t>(at - list.begin()), !listed, call});
+        listEdits_.edits.push_back({band, t, static_cast<size_t>(at - list.begin()), !listed, std::string(call)});
       }
     }
     if (listed)
       list.erase(at);
     else
-      list.insert(at, call);
+      list.insert(at, id);
   }
 }
 
 void Log::makeLists() {
   listEdits_ = {true, {}};
+  // Every callsign in the order of its text, once for all the lists.
+  std::vector<std::uint32_t> order(callIndex_->lines() + 1);
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return text(a) < text(b); });
   for (int b = 0; b < kBands; ++b)
     for (int t = 1; t < kTours; ++t) {
-      notYet_[b][t].clear();
-      for (const auto& [call, tours] : worked_[b])
-        if (notYetIn(tours, t)) notYet_[b][t].push_back(call);
+      std::vector<std::uint32_t>& list = notYet_[b][t];
+      list.clear();
+      for (std::uint32_t id : order)
+        if (id < worked_[b].size() && notYetIn(worked_[b][id], t)) list.push_back(id);
     }
 }
 
-void Log::minute(const Contact& c, int step) {
-  if (c.minute >= 0) perMinute_[static_cast<size_t>(c.minute)] += step;
+void Log::minute(const Slot& s, int step) {
+  if (s.minute >= 0) perMinute_[static_cast<size_t>(s.minute)] += step;
 }
 
-void Log::take(Contact c) {
-  if (!c.call.empty() && known_.insert(c.call).second) {
-    calls_ += c.call;
-    calls_ += '\n';
-    callIndex_.add(c.call);
-  }
-  count(c, 1);
-  minute(c, 1);
+void Log::take(const Contact& c) {
+  Slot s{add(c.call), c.minute, c.band, c.tour};
+  count(s, 1);
+  minute(s, 1);
   // Journaled again for the same sent number: the contact was composed anew.
-  auto [it, added] = byNumber_.try_emplace(c.number, slots_.size());
+  auto [at, added] = slotOf(c.number);
   if (added) {
-    slots_.push_back(std::move(c));
+    slots_.push_back(s);
     return;
   }
-  count(slots_[it->second], -1);
-  minute(slots_[it->second], -1);
-  slots_[it->second] = std::move(c);
+  count(slots_[at], -1);
+  minute(slots_[at], -1);
+  slots_[at] = s;
 }
 
 bool Log::follow(std::string_view journal) {
@@ -164,7 +208,7 @@ bool Log::follow(std::string_view journal) {
   while (!fresh.empty()) {
     size_t end = tk::lineBreak(fresh);
     if (std::optional<Contact> c = parseRecord(fresh.substr(0, end))) {
-      take(std::move(*c));
+      take(*c);
       changed = true;
     }
     fresh.remove_prefix(std::min(end + 1, fresh.size()));
@@ -196,7 +240,7 @@ int Log::rateWithin(int minutes, int now) const {
 
 int Log::countByScan(int band, int tour) const {
   return static_cast<int>(
-      std::count_if(slots_.begin(), slots_.end(), [&](const Contact& c) { return c.band == band && c.tour == tour; }));
+      std::count_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.band == band && s.tour == tour; }));
 }
 
 int Log::rateWithinByScan(int minutes, int now) const {
@@ -209,22 +253,29 @@ int Log::rateWithinByScan(int minutes, int now) const {
 
 std::vector<std::string> Log::notYet(int band, int tour) const {
   if (band < 0 || band >= kBands || tour <= 0 || tour >= kTours) return {};
-  return notYet_[band][tour];
+  const std::vector<std::uint32_t>& ids = notYet_[band][tour];
+  std::vector<std::string> r;
+  r.reserve(ids.size());
+  for (std::uint32_t id : ids) r.emplace_back(text(id));
+  return r;
 }
 
 const std::array<int, kTours>* Log::tours(int band, std::string_view call) const {
   if (band < 0 || band >= kBands) return nullptr;
-  auto it = worked_[band].find(call);
-  return it == worked_[band].end() ? nullptr : &it->second;
+  std::optional<std::uint32_t> id = idOf(call);
+  if (!id || *id >= worked_[band].size()) return nullptr;
+  const std::array<int, kTours>& tours = worked_[band][*id];
+  return std::any_of(tours.begin(), tours.end(), [](int n) { return n > 0; }) ? &tours : nullptr;
 }
 
 std::vector<std::string> Log::notYetByScan(int band, int tour) const {
   std::vector<std::string> r;
   if (band < 0 || band >= kBands || tour <= 0 || tour >= kTours) return r;
-  for (const auto& [call, tours] : worked_[band]) {
-    if (tours[tour] > 0) continue;
-    if (std::any_of(tours.begin(), tours.begin() + tour, [](int n) { return n > 0; })) r.push_back(call);
-  }
+  std::map<std::string_view, std::array<int, kTours>> worked;
+  for (const Slot& s : slots_)
+    if (s.band == band && s.tour >= 0) ++worked[text(s.call)][static_cast<size_t>(s.tour)];
+  for (const auto& [call, tours] : worked)
+    if (notYetIn(tours, tour)) r.emplace_back(call);
   return r;
 }
 

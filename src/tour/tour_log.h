@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,10 +56,11 @@ class CallIndex {
   // out. The same as matching the text line by line.
   void matches(std::string_view typed, std::vector<std::string>& r, size_t limit, size_t skipBefore) const;
   size_t lines() const { return starts_.size() - 1; }
+  std::string_view line(uint32_t i) const;
+  // Every line, each followed by a line feed.
+  const std::string& text() const { return text_; }
 
  private:
-  std::string_view line(uint32_t i) const;
-
   std::string text_;
   std::vector<uint32_t> starts_{0};                            // line i is text_[starts_[i], starts_[i + 1] - 1)
   std::unordered_map<uint32_t, std::vector<uint32_t>> grams_;  // piece -> lines holding it, ascending
@@ -95,11 +97,11 @@ class Log {
   // How the notYet lists changed since this was last asked, in order: a
   // shown list follows a contact by an edit or two, not read anew.
   ListEdits takeListEdits() { return std::exchange(listEdits_, {}); }
-  // Contacts with `call` on `band` in each tour; nothing when never worked there.
+  // Contacts with `call` on `band` in each tour; nothing when none is there.
   const std::array<int, kTours>* tours(int band, std::string_view call) const;
   // Every callsign worked, once each, each followed by a line feed.
-  const std::string& calls() const { return calls_; }
-  const CallIndex& callIndex() const { return callIndex_; }
+  const std::string& calls() const { return callIndex_->text(); }
+  const CallIndex& callIndex() const { return *callIndex_; }
   // Moves on whenever anything above may have changed.
   unsigned long version() const { return version_; }
 
@@ -109,27 +111,56 @@ class Log {
   std::vector<std::string> notYetByScan(int band, int tour) const;
 
  private:
-  void take(Contact c);
-  void count(const Contact& c, int step);
-  void minute(const Contact& c, int step);
-  void place(int band, const std::string& call, const std::array<int, kTours>& tours);
+  // A contact as kept, a million in the largest log: the callsign by its id.
+  struct Slot {
+    std::uint32_t call;
+    std::int16_t minute;
+    std::int8_t band;
+    std::int8_t tour;
+  };
+  // Callsign ids hashed and compared by the text the call index holds for
+  // them, so that each callsign is held once however often it was worked.
+  struct ByText {
+    using is_transparent = void;
+    const CallIndex* index;
+    std::string_view text(std::uint32_t id) const;
+    size_t operator()(std::uint32_t id) const { return (*this)(text(id)); }
+    size_t operator()(std::string_view call) const { return std::hash<std::string_view>()(call); }
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return a == b; }
+    bool operator()(std::string_view a, std::uint32_t b) const { return a == text(b); }
+    bool operator()(std::uint32_t a, std::string_view b) const { return text(a) == b; }
+  };
+
+  std::string_view text(std::uint32_t id) const { return ByText{callIndex_.get()}.text(id); }
+  std::optional<std::uint32_t> idOf(std::string_view call) const;
+  std::uint32_t add(std::string_view call);
+  // The slot of a sent number, and whether it is new.
+  std::pair<std::uint32_t, bool> slotOf(std::string_view number);
+  void take(const Contact& c);
+  void count(const Slot& s, int step);
+  void minute(const Slot& s, int step);
+  void place(int band, std::uint32_t call, const std::array<int, kTours>& tours);
   void makeLists();
 
-  std::vector<Contact> slots_;
-  std::map<std::string, size_t, std::less<>> byNumber_;
+  // Id 0 is the empty callsign; id n is line n - 1 of the index. On the
+  // heap, so that the ids' hash set finds it after the log is moved.
+  std::unique_ptr<CallIndex> callIndex_ = std::make_unique<CallIndex>();
+  std::unordered_set<std::uint32_t, ByText, ByText> ids_{0, ByText{callIndex_.get()}, ByText{callIndex_.get()}};
+  std::vector<Slot> slots_;
+  // Sent numbers of up to 15 digits by their value and length; any other
+  // text apart.
+  std::unordered_map<std::uint64_t, std::uint32_t> byNumber_;
+  std::map<std::string, std::uint32_t, std::less<>> byOtherNumber_;
   std::array<std::array<int, kTours>, kBands> counts_{};
-  // Per band: callsign -> contacts in each tour.
-  std::array<std::map<std::string, std::array<int, kTours>, std::less<>>, kBands> worked_;
-  // Per band and tour: the answer of notYet, sorted, kept as contacts come.
-  // A vector, so that showing it reads one block of memory.
-  std::array<std::array<std::vector<std::string>, kTours>, kBands> notYet_;
+  // Per band, by callsign id: contacts in each tour.
+  std::array<std::vector<std::array<int, kTours>>, kBands> worked_;
+  // Per band and tour: the answer of notYet as callsign ids in the order of
+  // their text, kept as contacts come.
+  std::array<std::array<std::vector<std::uint32_t>, kTours>, kBands> notYet_;
   // Many records read at once: the lists are made once, after them.
   bool listsAfter_ = false;
   ListEdits listEdits_{true, {}};
   std::array<int, 1440> perMinute_{};  // contacts per UT minute of the day
-  std::unordered_set<std::string> known_;
-  std::string calls_;
-  CallIndex callIndex_;
   unsigned long version_ = 0;
   size_t taken_ = 0;
   std::string tail_;  // the last bytes taken, to notice a replaced text

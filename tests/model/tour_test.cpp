@@ -458,6 +458,27 @@ TEST(TourRules, KeptFiguresAnswerAsAScanOfTheContacts) {
       }
 }
 
+TEST(TourRules, ASentNumberIsItsTextNotItsValue) {
+  // "1", "01" and "001" are three contacts; a number journaled again, of
+  // more digits than fit a machine word or with letters in it, moves its
+  // contact all the same.
+  tour::Log log;
+  log.follow(
+      "\rQ1AA14Tur1 0612 001\rQ1BB14Tur1 0613 1\rQ1CC14Tur1 0614 01"
+      "\rQ1DD14Tur1 0615 12345678901234567890\rQ1EE14Tur1 0616 12345678901234567890"
+      "\rQ1FF14Tur1 0617 12A\rQ1GG14Tur1 0618 12A\rQ1HH14Tur1 0619 000000000000001");
+  EXPECT_EQ(log.contacts(), 6u);
+  EXPECT_EQ(log.count(1, 0), 6);
+  for (const char* call : {"Q1AA", "Q1BB", "Q1CC", "Q1EE", "Q1GG", "Q1HH"}) {
+    ASSERT_NE(log.tours(1, call), nullptr) << call;
+    EXPECT_EQ(*log.tours(1, call), (std::array<int, tour::kTours>{1, 0, 0, 0})) << call;
+  }
+  for (const char* call : {"Q1DD", "Q1FF"}) EXPECT_EQ(log.tours(1, call), nullptr) << call;
+  EXPECT_EQ(log.tours(0, "Q1AA"), nullptr);
+  EXPECT_EQ(log.tours(1, "Q1ZZ"), nullptr);
+  EXPECT_EQ(log.calls(), "Q1AA\nQ1BB\nQ1CC\nQ1DD\nQ1EE\nQ1FF\nQ1GG\nQ1HH\n");
+}
+
 TEST(TourRules, ANumberJournaledAgainMovesItsContact) {
   tour::Log log;
   std::string journal = "\rQ1AA14Tur1 0612 001\rQ1BB14Tur1 0613 002\rQ1AA14Tur2 0631 003";
