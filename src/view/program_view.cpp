@@ -163,7 +163,11 @@ FormWindow::FormWindow(ProgramView& view, tk::Form& form)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   }
-  for (auto& c : form.controls()) widgets_.insert(c.get(), makeWidget(view, *c, this));
+}
+
+void FormWindow::addControls() {
+  for (auto& c : form_.controls()) widgets_.insert(c.get(), makeWidget(view_, *c, this));
+  if (isVisible()) showPictures();
 }
 
 bool FormWindow::event(QEvent* e) {
@@ -239,7 +243,7 @@ void FormWindow::placeBeside(FormWindow& other) {
 }
 
 void FormWindow::showPictures() {
-  if (picturesShown_) return;
+  if (picturesShown_ || widgets_.isEmpty()) return;
   picturesShown_ = true;
   for (auto it = widgets_.cbegin(); it != widgets_.cend(); ++it)
     if (it.key()->kind() == tk::Kind::Image)
@@ -264,8 +268,16 @@ ProgramView::ProgramView(Program& program) : program_(program) {
   // Everything of the windows shown now; the others are made with all they
   // show when they first show, and from then on only what changes.
   program.app.takeChanges();
-  for (tk::Form* f : program.app.forms())
-    if (f->visible()) make(*f)->show();
+  for (tk::Form* f : program.app.forms()) {
+    if (!f->visible()) continue;
+    // Mapped first: the X server and the window manager map and frame the
+    // window while its controls are made, and its first frame follows
+    // them at once. Nothing is drawn before the event loop runs.
+    FormWindow* w = makeWindow(*f);
+    w->show();
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) sendRequests(x11->display());
+    fill(*w);
+  }
   program.app.onChange = [this] { sync(); };
   qApp->installEventFilter(this);
   sync();
@@ -284,15 +296,26 @@ FormWindow* ProgramView::made(const tk::Form* form) const {
 }
 
 FormWindow* ProgramView::make(tk::Form& form) const {
-  auto* self = const_cast<ProgramView*>(this);
-  auto* w = new FormWindow(*self, form);
+  FormWindow* w = makeWindow(form);
+  fill(*w);
+  return w;
+}
+
+FormWindow* ProgramView::makeWindow(tk::Form& form) const {
+  auto* w = new FormWindow(*const_cast<ProgramView*>(this), form);
   windows_.push_back(w);
-  if (&form == &program_.logWindow) logTable_ = new LogTable(*self, program_.logWindow, w);
-  if (&form == &program_.bandMap) bandMapTable_ = new BandMapTable(*self, program_.bandMap, w);
+  return w;
+}
+
+void ProgramView::fill(FormWindow& w) const {
+  auto* self = const_cast<ProgramView*>(this);
+  tk::Form& form = w.form();
+  w.addControls();
+  if (&form == &program_.logWindow) logTable_ = new LogTable(*self, program_.logWindow, &w);
+  if (&form == &program_.bandMap) bandMapTable_ = new BandMapTable(*self, program_.bandMap, &w);
   ++self->syncing_;
   for (auto& c : form.controls()) self->push(*c, tk::kAllChanged);
   --self->syncing_;
-  return w;
 }
 
 FormWindow* ProgramView::window(const tk::Form* form) const {

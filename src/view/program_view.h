@@ -71,6 +71,10 @@ class ProgramView : public QObject {
   // The form's window when it was made already.
   FormWindow* made(const tk::Form* form) const;
   FormWindow* make(tk::Form& form) const;
+  // The window of `form` without its controls, and then its controls with
+  // all they show.
+  FormWindow* makeWindow(tk::Form& form) const;
+  void fill(FormWindow& w) const;
   Program& program_;
   mutable std::vector<FormWindow*> windows_;
   mutable LogTable* logTable_ = nullptr;
@@ -96,7 +100,9 @@ class ProgramView : public QObject {
 // One top-level window per form.
 class FormWindow : public QWidget {
  public:
+  // The window alone; its controls come with addControls.
   FormWindow(ProgramView& view, tk::Form& form);
+  void addControls();
   tk::Form& form() const { return form_; }
   QWidget* widget(const tk::Control* c) const { return widgets_.value(c); }
 

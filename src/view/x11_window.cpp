@@ -21,4 +21,8 @@ void setTitleOnlyDecorations(void* display, unsigned long window) {
   XFlush(dpy);
 }
 
+void sendRequests(void* display) {
+  if (display) XFlush(static_cast<Display*>(display));
+}
+
 }  // namespace view

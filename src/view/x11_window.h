@@ -8,4 +8,8 @@ namespace view {
 // functions, and some managers (openbox) draw the buttons anyway.
 void setTitleOnlyDecorations(void* display, unsigned long window);
 
+// Sends the requests Qt has queued on its connection, without waiting for
+// the event loop.
+void sendRequests(void* display);
+
 }  // namespace view

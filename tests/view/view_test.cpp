@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <functional>
 #include <random>
 #include <QScrollBar>
@@ -50,6 +51,11 @@ TEST_F(ViewTest, WindowsMirrorTheModel) {
   EXPECT_FALSE(widget<QLineEdit>(f1().Edit6)->isVisibleTo(station));
   EXPECT_EQ(widget<QPushButton>(f1().Button1)->text(), "Generate ");
   EXPECT_TRUE(widget<QPushButton>(f1().Button1)->font().bold());
+  // Its controls come after the window shows; its picture with them.
+  auto* picture = widget<QLabel>(f1().Image1);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->pixmap().isNull());
+  EXPECT_TRUE(picture->isVisibleTo(station));
   EXPECT_EQ(view->window(&f3())->windowTitle(), "Завершение работы в тесте, проверка и завершение отчёта.");
 }
 
