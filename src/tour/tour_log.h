@@ -132,7 +132,9 @@ class Log {
   };
 
   std::string_view text(std::uint32_t id) const { return ByText{callIndex_.get()}.text(id); }
+  // The id of `call`; none when it was never taken.
   std::optional<std::uint32_t> idOf(std::string_view call) const;
+  // The id of `call`, made (with a line of the index) when it is new.
   std::uint32_t add(std::string_view call);
   // The slot of a sent number, and whether it is new.
   std::pair<std::uint32_t, bool> slotOf(std::string_view number);
