@@ -37,6 +37,7 @@ void TForm2::readJournal() {
   } else {
     Edit12.setText(bytes);
     journalIndex_.reset(Edit12.text());
+    app().platform().packMemory();
   }
   journalInBox_ = true;
 }

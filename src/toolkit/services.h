@@ -78,6 +78,9 @@ class Platform {
   // Gives the system back the memory freed since, which the heap would
   // otherwise keep: after a large structure was let go.
   virtual void giveBackFreedMemory() = 0;
+  // Has the system hold a large structure just built in as few pages as it
+  // can, in the background.
+  virtual void packMemory() = 0;
 };
 
 }  // namespace tk

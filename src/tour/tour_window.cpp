@@ -112,6 +112,9 @@ void TourWindow::toggle() {
   tick.enabled = true;
   refresh();
   partialCheck();
+  // Over a large log the window now holds it twice over, and ticks every
+  // second as long as it shows.
+  app().platform().packMemory();
 }
 
 void TourWindow::loadCallList() {

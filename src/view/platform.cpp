@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "view/huge_pages.h"
 #include "view/program_view.h"
 #include "view/x11_layout.h"
 #include "view/widgets.h"
@@ -81,5 +82,11 @@ void QtPlatform::activateUsEnglishLayout() {
 }
 
 void QtPlatform::giveBackFreedMemory() { malloc_trim(0); }
+
+void QtPlatform::packMemory() {
+  // A pack still under way stops: this one covers all it would have. The
+  // program never waits for one, nor at its end.
+  packing_ = std::jthread([](std::stop_token stop) { packIntoHugePages(stop); });
+}
 
 }  // namespace view

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Run-time services of the real program on Linux.
+#include <thread>
+
 #include "toolkit/services.h"
 
 namespace view {
@@ -29,6 +31,10 @@ class QtPlatform : public tk::Platform {
   // Locks the XKB group named US English, when the keyboard has one.
   void activateUsEnglishLayout() override;
   void giveBackFreedMemory() override;
+  void packMemory() override;
+
+ private:
+  std::jthread packing_;
 };
 
 }  // namespace view

@@ -119,12 +119,14 @@ class FakePlatform : public tk::Platform {
   tk::Path installFolder() override { return tk::Path::native(installed); }
   void activateUsEnglishLayout() override { ++layoutSwitches; }
   void giveBackFreedMemory() override { ++memoryGivenBack; }
+  void packMemory() override { ++memoryPacked; }
   std::string exeDir;
   std::string documents;
   std::string data;
   std::string installed = "/usr/local/bin";
   int layoutSwitches = 0;
   int memoryGivenBack = 0;
+  int memoryPacked = 0;
 };
 
 inline std::string makeTempDir() {

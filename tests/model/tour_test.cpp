@@ -220,7 +220,10 @@ TEST_F(TourTest, HiddenItHoldsNoLogAndShownAgainItReadsTheWholeJournal) {
   EXPECT_EQ(tours().log().contacts(), 0u);
   EXPECT_EQ(tours().log().calls(), "");
   EXPECT_EQ(platform.memoryGivenBack, 1);
+  const int packs = platform.memoryPacked;
   app().functionKey(f2(), 12);
+  // What it read again is packed as soon as it is built.
+  EXPECT_EQ(platform.memoryPacked, packs + 1);
   EXPECT_EQ(counts(), shownCounts);
   EXPECT_EQ(tours().notYetList.items(), shownNotYet);
   EXPECT_EQ(tours().notYetList.items(), std::vector<std::string>{"Q1BB"});
