@@ -84,8 +84,8 @@ void QtPlatform::activateUsEnglishLayout() {
 void QtPlatform::giveBackFreedMemory() { malloc_trim(0); }
 
 void QtPlatform::packMemory() {
-  // A pack still under way stops: this one covers all it would have. The
-  // program never waits for one, nor at its end.
+  // A pack still under way stops between stretches: this one covers all it
+  // would have. At the end the program waits at most for the stretch in hand.
   packing_ = std::jthread([](std::stop_token stop) { packIntoHugePages(stop); });
 }
 
