@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +39,8 @@ long smapsField(const void* address, const std::string& field) {
   const auto a = reinterpret_cast<uintptr_t>(address);
   while (std::getline(smaps, line)) {
     unsigned long from = 0, to = 0;
+    // A mapping's line has its first colon (in the device) after a space,
+    // a field's ("Rss:") before any.
     if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
       inside = from <= a && a < to;
     } else if (inside && line.rfind(field + ":", 0) == 0) {
