@@ -117,6 +117,12 @@ int main(int argc, char** argv) {
   settings::CommandLine stationOptions;
   std::optional<tk::Path> continueFolder;
   if (std::optional<int> status = commandLine(argc, argv, stationOptions, continueFolder)) return *status;
+  // What the program repaints is a label or a box: sent in the request, it
+  // needs no memory shared with the X server, nor the round trip Qt makes
+  // before it paints again where it painted last, which wakes the program
+  // twice more every second a clock shows. Set before the fonts thread
+  // starts: it reads the environment.
+  qputenv("QT_XCB_NO_MITSHM", "1");
   // fontconfig reads its configuration and font cache while Qt connects to
   // the display: the station window's fonts need them next, and the face of
   // the generic sans serif.
